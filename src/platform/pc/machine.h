@@ -1,0 +1,153 @@
+#pragma once
+// The PC beneath the reader: one model of the few parts the program touches, shared by
+// the real host and by the test rig. The platform headers' functions act on the one
+// current machine; the host and the rig feed it time and input and take its picture
+// and sound.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cpu.h"
+#include "platform/dos.h"
+#include "platform/pc/board.h"
+
+namespace pc {
+
+class SoftwarePlayer;
+
+// Display memory and the VESA BIOS.
+struct Vesa {
+  static constexpr size_t kBankBytes = 65536;
+  static constexpr size_t kBanks = 16;
+  static constexpr uint16_t kMode = 0x101;
+
+  std::vector<uint8_t> memory = std::vector<uint8_t>(kBankBytes * kBanks);  // 1 MiB
+  uint8_t bank = 0;           // window A position
+  bool graphics = false;      // mode 101h set and not left
+  uint16_t lineLength = 640;  // pixels a line, as 4F06h set it
+  // Answers a test can set: an AH status for 4F02h, 4F01h, 4F06h (0 = success).
+  uint8_t setModeStatus = 0;
+  uint8_t modeInfoStatus = 0;
+  uint8_t lineLengthStatus = 0;
+  // Every call the program made, in order: the AX it was made with.
+  std::vector<uint16_t> calls;
+  uint32_t bankSelections = 0;
+};
+
+// The DAC and the input status register.
+struct Dac {
+  std::array<uint8_t, 768> rgb{};  // 6 bits a component
+  uint8_t writeIndex = 0;
+  uint8_t component = 0;           // 0 red, 1 green, 2 blue
+  uint32_t uploads = 0;            // writes that completed entry 255 (a full upload ends there)
+  std::function<void(const std::array<uint8_t, 768>&)> uploadObserver;  // for the rig
+};
+
+// The 8042 keyboard controller and the 8259 interrupt controller, IRQ 1 only.
+struct Keyboard {
+  std::deque<uint8_t> pending;     // bytes the keyboard sent, not yet delivered
+  uint8_t data = 0;                // latched at port 60h
+  uint8_t portB = 0;               // port 61h
+  bool inService = false;          // IRQ 1 delivered, no end-of-interrupt yet
+  bool inHandler = false;          // interrupts are off while a handler runs
+  std::array<dos::FarPointer, 256> vectors{};
+  std::vector<cpu::Routine> routines;  // the program's routines by far address
+};
+
+// The mouse driver.
+struct Mouse {
+  bool installed = true;
+  bool cursorShown = true;
+  uint16_t x = 320, y = 100;
+  bool left = false, right = false;
+  uint16_t xMin = 0, xMax = 639, yMin = 0, yMax = 199;
+  std::vector<uint16_t> calls;     // AX of every driver call
+  uint64_t lastReadFrame = ~0ull;  // for pacing polling loops
+  uint64_t eventsAtLastRead = 0;
+};
+
+// DOS: files in one folder, memory blocks, the exit.
+struct Dos {
+  std::filesystem::path folder = ".";
+  std::array<int, 20> handles{};   // host descriptors; -1 = free; 0..4 are the standard handles
+  std::vector<uint8_t> memory = std::vector<uint8_t>(0x100000);  // conventional memory
+  struct Block { uint16_t segment; uint16_t paragraphs; };
+  std::vector<Block> blocks;
+  uint32_t opens = 0;
+};
+
+// The console layer.
+struct Console {
+  bool breakCheck = true;
+};
+
+// The program's heap.
+struct Heap {
+  size_t used = 0;                 // bytes given out and not returned
+  std::vector<uint8_t> arena;
+  struct Block { size_t offset; size_t size; };
+  std::vector<Block> blocks;
+};
+
+class Machine {
+ public:
+  explicit Machine(Board& board);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Board& board;
+  Vesa vesa;
+  Dac dac;
+  Keyboard keyboard;
+  Mouse mouse;
+  Dos dos;
+  Console console;
+  Heap heap;
+  std::unique_ptr<SoftwarePlayer> player;
+
+  // Time. Frames run at 60 Hz; the vertical retrace is the first kRetraceMicros of each.
+  static constexpr uint64_t kRetraceMicros = 1000;
+  // A frame begins at the first whole microsecond of its sixtieth of a second.
+  static uint64_t frameStart(uint64_t frame) { return (frame * 1000000 + 59) / 60; }
+  static uint64_t frameAt(uint64_t micros) { return micros * 60 / 1000000; }
+  uint64_t now() { return board.nowMicros(); }
+  bool inRetrace(uint64_t micros) const { return micros - frameStart(frameAt(micros)) < kRetraceMicros; }
+  uint8_t lastStatusBit = 0;       // bit 3 as the last read of 3DAh returned it
+  uint64_t presentedFrame = ~0ull;
+
+  // Lets time pass until `deadline`; presents a frame at every retrace that begins.
+  void sleepUntil(uint64_t deadline, bool wakeOnInput);
+  // Presents the frame if a retrace began since the last one shown.
+  void presentIfDue();
+
+  // Input from the host or the rig.
+  void keyByte(uint8_t byte);
+  void mouseMoved(int x, int y);
+  void mouseButtons(bool left, bool right);
+  // Counts every key byte and mouse change handed over; waits that wake on input look
+  // for a change of it.
+  uint64_t inputEvents = 0;
+
+  // IRQ 1 between instructions: hands waiting key bytes to whatever vector 9 holds.
+  void deliverInterrupts();
+
+  [[noreturn]] void exit(int code);
+
+  // The current machine of the platform functions.
+  static Machine& current();
+  static void setCurrent(Machine* machine);
+};
+
+// The far addresses of the machine's own routines.
+inline constexpr dos::FarPointer kBiosKeyboardHandler{0xF000, 0xE987};
+inline constexpr dos::FarPointer kWindowRoutine{0xC000, 0x0100};
+inline constexpr uint16_t kProgramCodeSegment = 0x1000;
+
+}  // namespace pc

@@ -1,0 +1,185 @@
+// The machine model through its ports and services, as the program sees it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/cpu.h"
+#include "platform/dos.h"
+#include "platform/heap.h"
+#include "platform/mouse.h"
+#include "platform/ports.h"
+#include "platform/video.h"
+#include "rig/rig.h"
+
+namespace {
+
+std::filesystem::path tempFolder(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("moxel-machine-" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+TEST(Dac, IndexAndComponentCounterStepThroughEntries) {
+  rig::Rig r(".");
+  ports::out(ports::kDacWriteIndex, 254);
+  for (int v : {1, 2, 3, 0xFF, 5, 6}) ports::out(ports::kDacData, static_cast<uint8_t>(v));
+  EXPECT_EQ(r.machine.dac.rgb[254 * 3], 1);
+  EXPECT_EQ(r.machine.dac.rgb[255 * 3], 0x3F);  // six bits only
+  EXPECT_EQ(r.machine.dac.rgb[255 * 3 + 2], 6);
+  EXPECT_EQ(r.machine.dac.uploads, 1u);         // entry 255 completed
+  ports::out(ports::kDacWriteIndex, 0);         // a new index restarts at red
+  ports::out(ports::kDacData, 9);
+  EXPECT_EQ(r.machine.dac.rgb[0], 9);
+}
+
+TEST(InputStatus, RetraceBitTogglesAtEdgesWithoutSpinning) {
+  rig::Rig r(".");
+  // Mid-frame: the first read waits for the retrace to begin, the next for it to end.
+  r.waitUntil(5000, false);
+  EXPECT_EQ(ports::in(ports::kInputStatus1) & ports::kRetraceBit, ports::kRetraceBit);
+  EXPECT_EQ(r.nowMicros(), pc::Machine::frameStart(1));
+  EXPECT_EQ(ports::in(ports::kInputStatus1) & ports::kRetraceBit, 0);
+  EXPECT_EQ(r.nowMicros(), pc::Machine::frameStart(1) + pc::Machine::kRetraceMicros);
+}
+
+TEST(Keyboard, BytesReachVectorNineOneAtATimeAfterEachEndOfInterrupt) {
+  rig::Rig r(".");
+  static std::vector<uint8_t> seen;
+  static bool sendEoi;
+  seen.clear();
+  sendEoi = true;
+  dos::setVector(9, cpu::addressOf([] {
+    seen.push_back(ports::in(ports::kKeyboardData));
+    if (sendEoi) ports::out(ports::kPicCommand, ports::kEndOfInterrupt);
+  }));
+  r.machine.keyByte(0x1C);
+  r.machine.keyByte(0x9C);
+  ports::in(0x61);  // interrupts come between platform calls
+  EXPECT_EQ(seen, (std::vector<uint8_t>{0x1C, 0x9C}));
+
+  // A handler that never ends its interrupt gets no further interrupts.
+  sendEoi = false;
+  r.machine.keyByte(0x01);
+  r.machine.keyByte(0x81);
+  ports::in(0x61);
+  ports::in(0x61);
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST(Keyboard, BiosHandlerConsumesBytesBeforeTheProgramTakesTheVector) {
+  rig::Rig r(".");
+  r.machine.keyByte(0x1C);
+  ports::in(0x61);
+  EXPECT_TRUE(r.machine.keyboard.pending.empty());
+  EXPECT_FALSE(r.machine.keyboard.inService);
+}
+
+TEST(Cpu, HaltSleepsUntilInputOrTheNextFrame) {
+  rig::Rig r(".");
+  r.keyByteAt(5, 0x01);
+  for (int i = 0; i < 3; ++i) cpu::halt();
+  EXPECT_EQ(r.frame(), 3u);  // each halt ends with a frame
+  cpu::halt();
+  cpu::halt();
+  EXPECT_EQ(r.frame(), 5u);  // the key byte arrives at frame 5
+}
+
+TEST(Dos, FilesOpenSeekReadCloseWithCarryAndCodes) {
+  const auto dir = tempFolder("files");
+  { std::ofstream(dir / "data", std::ios::binary) << "0123456789"; }
+  rig::Rig r(dir);
+  const dos::Result open = dos::openFile("data", dos::kAccessRead);
+  ASSERT_FALSE(open.carry);
+  const dos::Result end = dos::seekFile(open.ax, dos::kSeekFromEnd, 0);
+  EXPECT_EQ(end.ax, 10);
+  dos::seekFile(open.ax, dos::kSeekFromStart, 7);
+  char buffer[8] = {};
+  const dos::Result read = dos::readFile(open.ax, buffer, 8);
+  EXPECT_FALSE(read.carry);
+  EXPECT_EQ(read.ax, 3);  // a short read at the end is no error
+  EXPECT_STREQ(buffer, "789");
+  EXPECT_FALSE(dos::closeFile(open.ax).carry);
+  EXPECT_TRUE(dos::closeFile(open.ax).carry);  // closed twice: invalid handle
+
+  const struct {
+    const char* name;
+    uint16_t code;
+  } failures[] = {{"missing", 2}, {"../data", 2}, {"/etc/passwd", 2}, {"", 2}};
+  for (const auto& f : failures) {
+    const dos::Result r2 = dos::openFile(f.name, dos::kAccessRead);
+    EXPECT_TRUE(r2.carry) << f.name;
+    EXPECT_EQ(r2.ax, f.code) << f.name;
+  }
+}
+
+TEST(Dos, ReadingADirectoryFailsWithAReadFault) {
+  const auto dir = tempFolder("dir");
+  std::filesystem::create_directory(dir / "glomwick");
+  rig::Rig r(dir);
+  const dos::Result open = dos::openFile("glomwick", dos::kAccessRead);
+  ASSERT_FALSE(open.carry);
+  char b[4];
+  EXPECT_TRUE(dos::readFile(open.ax, b, 4).carry);
+}
+
+TEST(Dos, MemoryBlocksBySegment) {
+  rig::Rig r(".");
+  const dos::Result a = dos::allocateMemory(0x4000);
+  ASSERT_FALSE(a.carry);
+  const dos::Result b = dos::allocateMemory(0x4000);
+  ASSERT_FALSE(b.carry);
+  EXPECT_GE(b.ax, a.ax + 0x4000);
+  EXPECT_TRUE(dos::allocateMemory(0x9000).carry);  // more than is left below A000h
+  EXPECT_FALSE(dos::freeMemory(a.ax).carry);
+  EXPECT_TRUE(dos::freeMemory(a.ax).carry);
+  dos::farPointer(b.ax, 0)[262143] = 7;  // the whole block is addressable
+}
+
+TEST(Heap, ExhaustionEndsTheProgramWith203AndAReport) {
+  rig::Rig r(".");
+  const auto code = r.run([] {
+    heap::getMem(180000);
+    heap::getMem(30000);
+  });
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 203);
+  ASSERT_EQ(r.consoleLines.size(), 1u);
+  EXPECT_NE(r.consoleLines[0].find("203"), std::string::npos);
+}
+
+TEST(Vesa, AnswersFollowTheSettings) {
+  rig::Rig r(".");
+  EXPECT_EQ(video::vbeGetCurrentMode() & 0xFF, 0x4F);
+  r.machine.vesa.setModeStatus = 2;
+  EXPECT_EQ(video::vbeSetMode(0x101), 0x024F);
+  uint8_t block[256];
+  EXPECT_EQ(video::vbeGetModeInfo(0x101, block) >> 8, 0);
+  const dos::FarPointer routine{static_cast<uint16_t>(block[0x0E] | block[0x0F] << 8),
+                                static_cast<uint16_t>(block[0x0C] | block[0x0D] << 8)};
+  video::callWindowFunction(routine, 0, 0, 7);
+  video::windowA()[32383] = 42;
+  EXPECT_EQ(r.machine.vesa.memory[7 * 65536 + 32383], 42);
+  r.display = false;
+  EXPECT_NE(video::vbeGetCurrentMode() & 0xFF, 0x4F);
+}
+
+TEST(Mouse, AbsentDriverAnswersNothing) {
+  rig::Rig r(".");
+  r.machine.mouse.installed = false;
+  EXPECT_EQ(mouse::reset(), 0);
+  EXPECT_EQ(mouse::readState().bx, 0);
+}
+
+TEST(Mouse, PositionIsKeptInTheRange) {
+  rig::Rig r(".");
+  ASSERT_EQ(mouse::reset(), 0xFFFF);
+  mouse::setHorizontalRange(0, 639);
+  mouse::setVerticalRange(0, 479);
+  r.machine.mouseMoved(900, 700);
+  const mouse::Registers s = mouse::readState();
+  EXPECT_EQ(s.cx, 639);
+  EXPECT_EQ(s.dx, 479);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include "rig/rig.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/pc/frame.h"
+#include "platform/pc/software_player.h"
+#include "shell/lifecycle.h"
+
+namespace rig {
+
+Rig::Rig(std::filesystem::path folder) : machine(*this) {
+  machine.dos.folder = std::move(folder);
+  machine.dac.uploadObserver = [this](const std::array<uint8_t, 768>& rgb) { uploads.push_back(rgb); };
+  pc::Machine::setCurrent(&machine);
+}
+
+Rig::~Rig() { pc::Machine::setCurrent(nullptr); }
+
+void Rig::keyByteAt(uint64_t frame, uint8_t byte) {
+  Event e;
+  e.keyBytes.push_back(byte);
+  script_[frame].push_back(e);
+}
+
+void Rig::mouseAt(uint64_t frame, int x, int y, bool left, bool right) {
+  Event e;
+  e.mouse = true;
+  e.x = x;
+  e.y = y;
+  e.left = left;
+  e.right = right;
+  script_[frame].push_back(e);
+}
+
+void Rig::applyFrame(uint64_t frame) {
+  if (frame == appliedFrame_) return;
+  appliedFrame_ = frame;
+  if (frame > maxFrames) throw RigTimeout{frame};
+  auto it = script_.find(frame);
+  if (it != script_.end()) {
+    for (const Event& e : it->second) {
+      for (uint8_t b : e.keyBytes) machine.keyByte(b);
+      if (e.mouse) {
+        machine.mouseMoved(e.x, e.y);
+        machine.mouseButtons(e.left, e.right);
+      }
+    }
+  }
+  if (onFrame) onFrame(frame);
+}
+
+void Rig::waitUntil(uint64_t deadline, bool wakeOnInput) {
+  // Time jumps from one frame's start to the next; scripted input arrives at its frame.
+  const uint64_t events = machine.inputEvents;
+  for (;;) {
+    const uint64_t next = pc::Machine::frameStart(pc::Machine::frameAt(now_) + 1);
+    if (next > deadline) {
+      now_ = deadline;
+      applyFrame(pc::Machine::frameAt(now_));
+      return;
+    }
+    now_ = next;
+    applyFrame(pc::Machine::frameAt(now_));
+    if (wakeOnInput && machine.inputEvents != events) return;
+    if (now_ == deadline) return;
+  }
+}
+
+void Rig::present(const pc::Machine&) { ++presents; }
+
+std::optional<char> Rig::consoleReadKey() {
+  if (consoleInput.empty()) return std::nullopt;
+  const char c = consoleInput.front();
+  consoleInput.erase(consoleInput.begin());
+  return c;
+}
+
+bool Rig::takeBreak() {
+  const bool b = breakPending;
+  breakPending = false;
+  return b;
+}
+
+bool Rig::openAudio(int rate, int channels, pc::AudioRender render) {
+  if (!audioDevice) return false;
+  audioRate = rate;
+  audioChannels = channels;
+  render_ = std::move(render);
+  return true;
+}
+
+void Rig::pullAudio(int16_t* samples, int frames) {
+  if (render_) render_(samples, frames);
+}
+
+std::optional<int> Rig::run(const std::function<void()>& entry) {
+  pc::Machine::setCurrent(&machine);
+  applyFrame(frame());
+  try {
+    entry();
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+  return std::nullopt;
+}
+
+int Rig::runProgram() {
+  moxel::resetShell();
+  const auto code = run([] { moxel::runProgram(); });
+  if (!code) throw std::logic_error("the program returned instead of exiting");
+  return *code;
+}
+
+std::vector<uint8_t> Rig::screenRgb() const {
+  std::vector<uint32_t> argb(pc::kScreenWidth * pc::kScreenHeight);
+  pc::renderFrame(machine, argb.data(), pc::kScreenWidth);
+  std::vector<uint8_t> rgb(argb.size() * 3);
+  for (size_t i = 0; i < argb.size(); ++i) {
+    rgb[i * 3] = static_cast<uint8_t>(argb[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
+  }
+  return rgb;
+}
+
+void Rig::writePng(const std::filesystem::path& path) const {
+  const std::vector<uint8_t> rgb = screenRgb();
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error("cannot write " + path.string());
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    throw std::runtime_error("cannot encode " + path.string());
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, pc::kScreenWidth, pc::kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < pc::kScreenHeight; ++y) {
+    png_write_row(png, rgb.data() + static_cast<size_t>(y) * pc::kScreenWidth * 3);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+Session::Session(Rig& rig) : rig_(rig) {}
+
+Session& Session::wait(uint64_t frames) {
+  pendingDelay_ += frames;
+  return *this;
+}
+
+Session& Session::press(uint8_t scanCode, bool extended) {
+  steps_.push_back({pendingDelay_, [this, scanCode, extended] {
+                      if (extended) rig_.machine.keyByte(0xE0);
+                      rig_.machine.keyByte(scanCode);
+                    }});
+  pendingDelay_ = 0;
+  return *this;
+}
+
+Session& Session::release(uint8_t scanCode, bool extended) {
+  steps_.push_back({pendingDelay_, [this, scanCode, extended] {
+                      if (extended) rig_.machine.keyByte(0xE0);
+                      rig_.machine.keyByte(static_cast<uint8_t>(scanCode | 0x80));
+                    }});
+  pendingDelay_ = 0;
+  return *this;
+}
+
+Session& Session::tap(uint8_t scanCode, bool extended, uint64_t holdFrames) {
+  return press(scanCode, extended).wait(holdFrames).release(scanCode, extended).wait(2);
+}
+
+Session& Session::mouse(int x, int y, bool left) {
+  steps_.push_back({pendingDelay_, [this, x, y, left] {
+                      rig_.machine.mouseMoved(x, y);
+                      rig_.machine.mouseButtons(left, false);
+                    }});
+  pendingDelay_ = 0;
+  return *this;
+}
+
+Session& Session::click(int x, int y, uint64_t holdFrames) {
+  return mouse(x, y, true).wait(holdFrames).mouse(x, y, false).wait(2);
+}
+
+Session& Session::check(std::function<void()> c) {
+  steps_.push_back({pendingDelay_, std::move(c)});
+  pendingDelay_ = 0;
+  return *this;
+}
+
+int Session::run() {
+  size_t next = 0;
+  bool started = false;
+  uint64_t due = 0;
+  rig_.onFrame = [&](uint64_t frame) {
+    if (!started) {
+      if (rig_.machine.keyboard.vectors[9] == pc::kBiosKeyboardHandler) return;
+      started = true;
+      if (next < steps_.size()) due = frame + steps_[next].delay;
+    }
+    while (next < steps_.size() && frame >= due) {
+      steps_[next].action();
+      ++next;
+      if (next < steps_.size()) due = frame + steps_[next].delay;
+    }
+  };
+  const int code = rig_.runProgram();
+  rig_.onFrame = nullptr;
+  return code;
+}
+
+}  // namespace rig

@@ -1,0 +1,127 @@
+#pragma once
+// The scripted host: the machine model on a virtual clock, with input scripted by frame
+// and recorders of what the program did. A run of a thousand frames takes milliseconds.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pc/board.h"
+#include "platform/pc/machine.h"
+
+namespace rig {
+
+struct ProgramExit {
+  int code;
+};
+
+// The program ran past the frame limit: it is waiting for input nobody scripted.
+struct RigTimeout {
+  uint64_t frame;
+};
+
+class Rig : public pc::Board {
+ public:
+  explicit Rig(std::filesystem::path folder);
+  ~Rig() override;
+
+  pc::Machine machine;
+
+  // Settings of the world beneath.
+  bool display = true;
+  bool screenOpens = true;
+  bool audioDevice = true;
+  uint64_t maxFrames = 20000;
+
+  // Console input, one character at a time; nothing more: input has ended.
+  void typeKeys(const std::string& keys) { consoleInput += keys; }
+
+  // Input scripted by absolute frame.
+  void keyByteAt(uint64_t frame, uint8_t byte);
+  void mouseAt(uint64_t frame, int x, int y, bool left = false, bool right = false);
+  // Runs at every frame that begins (after the scripted input of that frame).
+  std::function<void(uint64_t frame)> onFrame;
+
+  // Runs `entry` (the program by default) on this machine; the exit code, or nothing
+  // when the entry returned.
+  std::optional<int> run(const std::function<void()>& entry);
+  int runProgram();
+
+  uint64_t frame() const { return pc::Machine::frameAt(now_); }
+
+  // Recorders.
+  std::vector<std::string> consoleLines;
+  std::vector<std::array<uint8_t, 768>> uploads;  // every full DAC upload
+  uint32_t presents = 0;
+  int audioRate = 0, audioChannels = 0;
+  void pullAudio(int16_t* samples, int frames);
+
+  // The screen as it would show now, 640 x 480 RGB.
+  std::vector<uint8_t> screenRgb() const;
+  void writePng(const std::filesystem::path& path) const;
+
+  // pc::Board
+  uint64_t nowMicros() override { return now_; }
+  void waitUntil(uint64_t deadline, bool wakeOnInput) override;
+  bool displayAvailable() override { return display; }
+  bool openScreen() override { return screenOpens; }
+  void closeScreen() override {}
+  void present(const pc::Machine& machine) override;
+  void consoleClear() override { consoleLines.push_back("<clear>"); }
+  void consoleWriteLine(std::string_view text) override { consoleLines.emplace_back(text); }
+  std::optional<char> consoleReadKey() override;
+  bool takeBreak() override;
+  bool openAudio(int rate, int channels, pc::AudioRender render) override;
+  void closeAudio() override { render_ = nullptr; }
+  void lockAudio() override {}
+  void unlockAudio() override {}
+  [[noreturn]] void exitProgram(int code) override { throw ProgramExit{code}; }
+
+  bool breakPending = false;
+
+ private:
+  void applyFrame(uint64_t frame);
+
+  uint64_t now_ = 0;
+  uint64_t appliedFrame_ = ~0ull;
+  std::string consoleInput;
+  struct Event {
+    std::vector<uint8_t> keyBytes;
+    bool mouse = false;
+    int x = 0, y = 0;
+    bool left = false, right = false;
+  };
+  std::map<uint64_t, std::vector<Event>> script_;
+  pc::AudioRender render_;
+};
+
+// A session driven step by step once the program browses: each step waits a number of
+// frames after the previous one, then acts.
+class Session {
+ public:
+  explicit Session(Rig& rig);
+  Session& wait(uint64_t frames);
+  Session& press(uint8_t scanCode, bool extended = false);
+  Session& release(uint8_t scanCode, bool extended = false);
+  Session& tap(uint8_t scanCode, bool extended = false, uint64_t holdFrames = 3);
+  Session& mouse(int x, int y, bool left = false);
+  Session& click(int x, int y, uint64_t holdFrames = 3);
+  Session& check(std::function<void()> check);
+  // Starts the steps at the first frame in which the program's keyboard handler is in.
+  int run();
+
+ private:
+  struct Step {
+    uint64_t delay;
+    std::function<void()> action;
+  };
+  Rig& rig_;
+  std::vector<Step> steps_;
+  uint64_t pendingDelay_ = 0;
+};
+
+}  // namespace rig

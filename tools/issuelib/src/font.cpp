@@ -1,0 +1,104 @@
+#include "issue/font.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "issue/error.h"
+
+namespace issue {
+namespace {
+
+constexpr int kGlyphWidth = 8;
+constexpr int kGlyphHeight = 16;
+constexpr size_t kGlyphBytes = kGlyphWidth * kGlyphHeight;
+
+// The issue's colour ramp: the face darkens (or brightens) row by row through entries
+// 32..46, and 47 is the drop shadow one pixel down and to the right of the face.
+constexpr uint8_t kRampFirst = 32;
+constexpr int kRampLastRow = 14;
+constexpr uint8_t kShadow = 47;
+
+// "glyph 0x41 'A'" gives 0x41; the rest of the line only helps the person editing.
+int glyphCodeOf(const std::string& line, const std::string& where) {
+  if (line.size() < 10 || line.compare(0, 8, "glyph 0x") != 0) {
+    throw IssueError(where + ": expected \"glyph 0xNN\", found \"" + line + "\"");
+  }
+  int code = 0;
+  for (size_t i = 8; i < 10; ++i) {
+    const char c = line[i];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (digit < 0) throw IssueError(where + ": \"" + line.substr(6, 4) + "\" is not a code 0x00..0xFF");
+    code = code * 16 + digit;
+  }
+  if (line.size() > 10 && line[10] != ' ') {
+    throw IssueError(where + ": \"" + line.substr(6) + "\" is not a code 0x00..0xFF");
+  }
+  return code;
+}
+
+}  // namespace
+
+std::array<uint8_t, kGlyphSetBytes> buildGlyphSet(const std::filesystem::path& glyphSource) {
+  const std::string name = glyphSource.string();
+  std::ifstream in(glyphSource, std::ios::binary);
+  if (!in) throw IssueError(name + ": cannot open");
+
+  std::array<uint8_t, kGlyphSetBytes> set{};
+  std::array<bool, 256> seen{};
+  std::string line;
+  int lineNumber = 0;
+  auto nextLine = [&]() -> bool {
+    while (std::getline(in, line)) {
+      ++lineNumber;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == ';') continue;  // blank lines and ; comments
+      return true;
+    }
+    return false;
+  };
+  auto where = [&]() { return name + ": line " + std::to_string(lineNumber); };
+
+  while (nextLine()) {
+    const int code = glyphCodeOf(line, where());
+    if (seen[static_cast<size_t>(code)]) throw IssueError(where() + ": glyph " + line.substr(6, 4) + " again");
+    seen[static_cast<size_t>(code)] = true;
+
+    bool bits[kGlyphHeight][kGlyphWidth] = {};
+    for (int row = 0; row < kGlyphHeight; ++row) {
+      if (!nextLine()) {
+        throw IssueError(name + ": glyph " + line.substr(6, 4) + " ends after " + std::to_string(row) + " of 16 rows");
+      }
+      if (line.size() != kGlyphWidth || line.find_first_not_of("#.") != std::string::npos) {
+        throw IssueError(where() + ": a glyph row is 8 of '#' and '.', found \"" + line + "\"");
+      }
+      for (int x = 0; x < kGlyphWidth; ++x) bits[row][x] = line[static_cast<size_t>(x)] == '#';
+    }
+
+    uint8_t* glyph = set.data() + static_cast<size_t>(code) * kGlyphBytes;
+    for (int row = 0; row < kGlyphHeight; ++row) {
+      for (int x = 0; x < kGlyphWidth; ++x) {
+        uint8_t colour = 0;
+        if (bits[row][x]) {
+          colour = static_cast<uint8_t>(kRampFirst + std::min(row, kRampLastRow));
+        } else if (row > 0 && x > 0 && bits[row - 1][x - 1]) {
+          colour = kShadow;  // the shadow stays inside the cell
+        }
+        glyph[row * kGlyphWidth + x] = colour;
+      }
+    }
+  }
+  const auto missing = std::find(seen.begin(), seen.end(), false);
+  if (missing != seen.end()) {
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(missing - seen.begin()));
+    throw IssueError(name + ": no glyph " + code);
+  }
+  return set;
+}
+
+}  // namespace issue
