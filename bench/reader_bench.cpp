@@ -1,0 +1,74 @@
+// The costs that have a floor set by memory bandwidth: presenting a frame, drawing a page
+// between the fades, decoding the background.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "browse/pages.h"
+#include "content/archive.h"
+#include "graphics/display.h"
+#include "graphics/picture.h"
+#include "graphics/pointer.h"
+#include "platform/heap.h"
+#include "platform/pc/frame.h"
+#include "rig/rig.h"
+#include "shell/lifecycle.h"
+
+namespace {
+
+// A machine in graphics mode with the issue's font, background and first article loaded.
+struct Reader {
+  Reader() : rig(MOXEL_ISSUE_DIR) {
+    rig.machine.dac.uploadObserver = nullptr;  // the recorder would grow with every pass
+    moxel::resetShell();
+    rig.run([] {
+      moxel::initDisplay();
+      moxel::PictureBuffer = heap::getMem(moxel::kPictureBufferBytes);
+      moxel::GlyphSetBlock = heap::getMem(moxel::kGlyphSetBlockBytes);
+      moxel::PageBuffer = heap::getMem(moxel::kPageBufferBytes);
+      moxel::readArchiveBlock(moxel::kArchiveName, moxel::GlyphSetBlock, 0, moxel::kGlyphSetBytes);
+      moxel::readArchiveBlock(moxel::kArchiveName, moxel::PictureBuffer, moxel::kPictureAreaOffset,
+                              moxel::kBackgroundReadBytes);
+      moxel::loadArticlePages(14);
+    });
+  }
+  rig::Rig rig;
+};
+
+void PresentFrame(benchmark::State& state) {
+  Reader reader;
+  std::vector<uint32_t> pixels(640 * 480);
+  for (auto _ : state) {
+    pc::renderFrame(reader.rig.machine, pixels.data(), 640);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(PresentFrame)->Unit(benchmark::kMicrosecond);
+
+void DecodeBackground(benchmark::State& state) {
+  Reader reader;
+  for (auto _ : state) {
+    moxel::drawPicture(0, 0, 0, 255, 0, 0, 640, 480, 640, moxel::PictureBuffer, moxel::kBackgroundLength, 255);
+  }
+}
+BENCHMARK(DecodeBackground)->Unit(benchmark::kMicrosecond);
+
+// The fades wait on the rig's virtual clock, so what is measured is the drawing between them.
+void DrawMenuPageWithCover(benchmark::State& state) {
+  Reader reader;
+  moxel::browseState.menuPage = 1;
+  for (auto _ : state) reader.rig.run([] { moxel::drawMenuPage(); });
+}
+BENCHMARK(DrawMenuPageWithCover)->Unit(benchmark::kMicrosecond);
+
+void DrawArticlePage(benchmark::State& state) {
+  Reader reader;
+  moxel::browseState.article = 14;
+  moxel::browseState.articlePage = 2;
+  for (auto _ : state) reader.rig.run([] { moxel::drawArticlePage(); });
+}
+BENCHMARK(DrawArticlePage)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

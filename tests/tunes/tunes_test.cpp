@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <libopenmpt/libopenmpt.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fixed_math.h"
+#include "score.h"
+#include "synth.h"
+#include "tunewriter/module_writer.h"
+
+namespace {
+
+std::string readScore(const std::string& file) {
+  std::ifstream in(std::string(TUNES_DIR) + "/" + file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The module as the reader's loader hands it over: inside a larger block whose rest
+// belongs to whatever the archive stores next.
+std::vector<uint8_t> inArchiveBlock(const std::vector<uint8_t>& module, size_t blockSize) {
+  std::vector<uint8_t> block(module);
+  uint32_t x = 0x2545F491u;
+  while (block.size() < blockSize) {
+    x = x * 1664525u + 1013904223u;
+    block.push_back(static_cast<uint8_t>(x >> 24));
+  }
+  return block;
+}
+
+std::vector<float> render(openmpt::module& mod, double seconds) {
+  std::vector<float> pcm(static_cast<size_t>(seconds * 44100) * 2);
+  size_t done = 0;
+  while (done < pcm.size()) {
+    const size_t got = mod.read_interleaved_stereo(44100, (pcm.size() - done) / 2, pcm.data() + done);
+    if (got == 0) break;
+    done += got * 2;
+  }
+  pcm.resize(done);
+  return pcm;
+}
+
+struct Tune {
+  const char* file;
+  size_t size;
+  size_t block;
+};
+
+class IssueTune : public ::testing::TestWithParam<Tune> {};
+
+TEST_P(IssueTune, IsExactlyItsSizeAndTheSameEveryTime) {
+  const Tune t = GetParam();
+  const std::string score = readScore(t.file);
+  const auto first = tunewriter::writeModule(score, t.size, t.file);
+  const auto second = tunewriter::writeModule(score, t.size, t.file);
+  EXPECT_EQ(first.size(), t.size);
+  EXPECT_TRUE(first == second);
+}
+
+TEST_P(IssueTune, PlaysFromItsArchiveBlockLoudLongAndUnclipped) {
+  const Tune t = GetParam();
+  const auto module = tunewriter::writeModule(readScore(t.file), t.size, t.file);
+  const auto block = inArchiveBlock(module, t.block);
+  openmpt::module fromBlock(block.data(), block.data() + block.size());
+  EXPECT_GE(fromBlock.get_duration_seconds(), 60.0);
+
+  const std::vector<float> pcm = render(fromBlock, 20.0);
+  ASSERT_EQ(pcm.size(), size_t{20 * 44100 * 2});
+  double sum = 0;
+  size_t atFullScale = 0;
+  for (float v : pcm) {
+    sum += double{v} * v;
+    if (std::fabs(v) >= 0.999f) ++atFullScale;
+  }
+  EXPECT_GT(std::sqrt(sum / static_cast<double>(pcm.size())), 0.05);
+  EXPECT_LE(atFullScale, pcm.size() / 100000);
+
+  // The bytes after the module must not change a thing.
+  openmpt::module alone(module.data(), module.data() + module.size());
+  EXPECT_EQ(alone.get_duration_seconds(), fromBlock.get_duration_seconds());
+  fromBlock.set_position_seconds(0);
+  EXPECT_TRUE(render(alone, 3.0) == render(fromBlock, 3.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Issue04, IssueTune,
+                         ::testing::Values(Tune{"tune1.score", 54158, 64000}, Tune{"tune2.score", 93161, 128000}),
+                         [](const auto& info) { return std::string(info.param.file).substr(0, 5); });
+
+// Sustained sounds loop without a click: what follows the loop's end is its start again.
+TEST(TuneSamples, TonalLoopsJoinSeamlessly) {
+  for (const char* file : {"tune1.score", "tune2.score"}) {
+    const tunewriter::Score score = tunewriter::parseScore(readScore(file), file);
+    for (const tunewriter::Instrument& ins : score.instruments) {
+      bool noisy = false;
+      for (const auto& o : ins.oscillators) noisy |= o.wave == tunewriter::Wave::Noise && o.decayMs == 0;
+      if (ins.loopCycles == 0 || noisy) continue;
+      const tunewriter::SampleData s = tunewriter::renderSample(ins, static_cast<size_t>(ins.cycle) * ins.loopCycles);
+      int worst = 0;
+      for (uint32_t k = 0; k < s.loopLength; ++k)
+        worst = std::max(worst, std::abs(s.data[s.loopStart + k] - s.data[s.loopStart + s.loopLength + k]));
+      EXPECT_LE(worst, 1) << file << ": " << ins.name;
+    }
+  }
+}
+
+TEST(TuneSamples, SineTableFollowsTheSine) {
+  for (uint64_t p = 0; p < (uint64_t{1} << 32); p += 0x00F0F0F1u) {
+    const double want = std::sin(6.283185307179586 * static_cast<double>(p) / 4294967296.0) * 32767.0;
+    EXPECT_NEAR(tunewriter::sineQ15(static_cast<uint32_t>(p)), want, 3.0) << p;
+  }
+}
+
+std::string oneNoteScore(const std::string& instrumentLines) {
+  return "title \"probe\"\nchannels 2\norder p\ninstrument si \"probe\"\n" + instrumentLines +
+         "  osc sine\n  fill\npattern p\n"
+         "A-4 si 40 ... | --- .. .. ...\n" +
+         std::string(40 * 1, '\0').replace(0, 40, "") +
+         [] {
+           std::string rows;
+           for (int i = 0; i < 31; ++i) rows += "--- .. .. ... | --- .. .. ...\n";
+           return rows;
+         }();
+}
+
+// However a sample is made, A-4 sounds at 440 Hz.
+TEST(TuneSamples, NotesSoundAtTheirPitch) {
+  for (const char* lines : {"  cycle 32\n  loop 4\n", "  cycle 256\n  root C-2\n  loop 1\n",
+                            "  cycle 64\n  root C-5\n  loop 8\n"}) {
+    const auto module = tunewriter::writeModule(oneNoteScore(lines), 4000, "probe.score");
+    openmpt::module mod(module.data(), module.data() + module.size());
+    const std::vector<float> pcm = render(mod, 2.0);
+    int crossings = 0;
+    for (size_t i = 2 * 4410; i + 2 < 2 * 48510; i += 2) crossings += (pcm[i] < 0) != (pcm[i + 2] < 0);
+    EXPECT_NEAR(crossings / 2.0, 440.0, 2.0) << lines;
+  }
+}
+
+TEST(ModuleWriter, TooSmallASizeNamesBothFiguresAndTheSmallestFits) {
+  const std::string score = oneNoteScore("  cycle 32\n  loop 4\n");
+  std::string message;
+  try {
+    tunewriter::writeModule(score, 500, "probe.score");
+  } catch (const std::runtime_error& e) {
+    message = e.what();
+  }
+  const std::string lead = "probe.score: the module needs at least ";
+  ASSERT_EQ(message.rfind(lead, 0), 0u) << message;
+  EXPECT_NE(message.find(" 500 "), std::string::npos) << message;
+  const size_t needed = std::stoul(message.substr(lead.size()));
+  EXPECT_EQ(tunewriter::writeModule(score, needed, "probe.score").size(), needed);
+  EXPECT_THROW(tunewriter::writeModule(score, needed - 1, "probe.score"), std::runtime_error);
+}
+
+TEST(ScoreParser, RefusalsNameTheLine) {
+  const std::string head =
+      "channels 2\norder p\ninstrument ab \"a\"\n  cycle 32\n  loop 1\n  osc saw\n  fill\npattern p\n";
+  struct Case {
+    std::string body;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"H-4 ab .. ... | --- .. .. ...\n", "t.score:9: bad note 'H-4'"},
+      {"C-4 zz .. ... | --- .. .. ...\n", "t.score:9: unknown instrument 'zz'"},
+      {"C-4 ab .. ...\n", "t.score:9: the row has 1 channels, the score has 2"},
+      {"C-4 ab 41 ... | --- .. .. ...\n", "t.score:9: bad volume '41'"},
+      {"C-4 ab .. Z01 | --- .. .. ...\n", "t.score:9: bad effect 'Z01'"},
+      {"C-4 ab .. ... | --- .. .. ...\norder q\n", "t.score:10: unknown pattern 'q' in the order list"},
+      {"C-4 ab .. ... | --- .. .. ...\ninstrument cd\n  cycle 48\n", "t.score:11: the cycle length must be"},
+  };
+  for (const Case& c : cases) {
+    std::string message;
+    try {
+      tunewriter::writeModule(head + c.body, 100000, "t.score");
+    } catch (const std::runtime_error& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message.rfind(c.message, 0), 0u) << "got: " << message;
+  }
+}
+
+}  // namespace
