@@ -8,6 +8,7 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "music/tunes.h"
+#include "platform/cpu.h"
 #include "shell/lifecycle.h"
 
 namespace moxel {
@@ -17,7 +18,14 @@ constexpr uint16_t kTextAreaHeight = 320;
 constexpr uint8_t kNoRow = 20;
 constexpr uint8_t kLastRow = 19;
 constexpr uint8_t kMenuPageCount = 6;
+
+// The row last painted cyan. When the pointer selects a row and Up or Down moves on from it
+// in the same pass, the row before both is neither current nor previous; left alone it
+// would stay cyan beside the new one.
+uint8_t shownRow = kNoRow;
 }  // namespace
+
+void resetMenuBrowser() { shownRow = kNoRow; }
 
 void selectRowAt(uint16_t y) {
   const uint8_t row = static_cast<uint8_t>(y / 16);
@@ -28,18 +36,23 @@ void selectRowAt(uint16_t y) {
 }
 
 void waitForRelease(uint8_t scanCode) {
-  do {
+  readMouse();
+  while (keyDown(scanCode) || mouseState.left != 0) {
+    // Without a mouse driver this loop reads only the table: let the interrupt in.
+    if (!mousePresent) cpu::halt();
     readMouse();
-  } while (keyDown(scanCode) || mouseState.left != 0);
+  }
 }
 
 void runMenuBrowser() {
   BrowseState& s = browseState;
   do {
     waitRetrace(1);
+    if (shownRow != s.currentRow && shownRow != s.previousRow) setPaletteEntry(static_cast<uint8_t>(48 + shownRow), 63, 63, 63);
     // Entry 68 (no row) takes the cyan first and is turned white at once.
     setPaletteEntry(static_cast<uint8_t>(48 + s.currentRow), 0, 63, 63);
     setPaletteEntry(static_cast<uint8_t>(48 + s.previousRow), 63, 63, 63);
+    shownRow = s.currentRow != s.previousRow ? s.currentRow : kNoRow;
     removePointer();
     readMouse();
     drawPointer(mouseState.x, mouseState.y);

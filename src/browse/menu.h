@@ -9,4 +9,6 @@ void selectRowAt(uint16_t y);
 // Returns once key `scanCode` and the left button are both up; reads the mouse at least once.
 void waitForRelease(uint8_t scanCode);
 
+void resetMenuBrowser();
+
 }  // namespace moxel

@@ -4,6 +4,7 @@
 #include "input/mouse.h"
 #include "music/driver.h"
 #include "music/setup.h"
+#include "platform/cpu.h"
 #include "platform/dos.h"
 
 namespace moxel {
@@ -29,9 +30,12 @@ void request(uint16_t ax, bool withBuffer) {
 // The wait of the tune keys: the sequence's own key and the left button; the pointer is
 // not redrawn.
 void waitForKeyAndButton(uint8_t scanCode) {
-  do {
+  readMouse();
+  while (keyDown(scanCode) || mouseState.left != 0) {
+    // Without a mouse driver this loop reads only the table: let the interrupt in.
+    if (!mousePresent) cpu::halt();
     readMouse();
-  } while (keyDown(scanCode) || mouseState.left != 0);
+  }
 }
 }  // namespace
 

@@ -35,6 +35,7 @@ void resetShell() {
   resetDriver();
   resetSoundSetup();
   resetTunes();
+  resetMenuBrowser();
   LineBuffer.fill(0);
 }
 

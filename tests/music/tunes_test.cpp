@@ -41,8 +41,7 @@ double loudness(rig::Rig& r, int frames) {
 class Tunes : public ::testing::Test {
  protected:
   Tunes() : rig(MOXEL_ISSUE_DIR), session(rig) {
-    rig.machine.mouse.x = 100;
-    rig.machine.mouse.y = 400;
+    session.mouse(100, 400);
   }
   rig::Rig rig;
   rig::Session session;

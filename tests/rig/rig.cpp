@@ -50,6 +50,7 @@ void Rig::applyFrame(uint64_t frame) {
     }
   }
   if (onFrame) onFrame(frame);
+  if (trace) trace(frame);
 }
 
 void Rig::waitUntil(uint64_t deadline, bool wakeOnInput) {
@@ -103,6 +104,12 @@ std::optional<int> Rig::run(const std::function<void()>& entry) {
     entry();
   } catch (const ProgramExit& e) {
     return e.code;
+  } catch (const RigTimeout& t) {
+    const auto& s = moxel::browseState;
+    throw std::runtime_error("the program is still running at frame " + std::to_string(t.frame) +
+                             " (menu page " + std::to_string(s.menuPage) + ", row " + std::to_string(s.currentRow) +
+                             ", article " + std::to_string(s.article) + ", page " + std::to_string(s.articlePage) +
+                             "): it waits for input nobody scripted");
   }
   return std::nullopt;
 }

@@ -45,6 +45,8 @@ class Rig : public pc::Board {
   void mouseAt(uint64_t frame, int x, int y, bool left = false, bool right = false);
   // Runs at every frame that begins (after the scripted input of that frame).
   std::function<void(uint64_t frame)> onFrame;
+  // Also at every frame, for a test's own tracing; sessions leave it alone.
+  std::function<void(uint64_t frame)> trace;
 
   // Runs `entry` (the program by default) on this machine; the exit code, or nothing
   // when the entry returned.

@@ -13,7 +13,9 @@ inline std::string cellText(const pc::Machine& m, const uint8_t* glyphSet, int r
   std::string text;
   for (int c = column; c < column + count; ++c) {
     char found = '?';
-    for (int code = 0; code < 256 && found == '?'; ++code) {
+    // Printable codes first: glyph 0 looks like the space.
+    for (int i = 0; i < 256 && found == '?'; ++i) {
+      const int code = (i + 32) % 256;
       bool same = true;
       for (int line = 0; line < 16 && same; ++line) {
         const size_t at = static_cast<size_t>(row * 16 + line) * 1024 + static_cast<size_t>(c) * 8;

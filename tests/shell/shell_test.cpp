@@ -138,3 +138,21 @@ TEST(Archive, AMissingArchiveEndsThroughTheFatalPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The expected checksums in the program are those of the issue's own files; a change of
+// the content makes them drift, and this names the new values.
+TEST(Checksum, TheProgramKnowsTheBuiltFiles) {
+  rig::Rig r(MOXEL_ISSUE_DIR);
+  const uint16_t archive = moxel::fileChecksum("glomwick");
+  const uint16_t driver = moxel::fileChecksum("wickglom");
+  char names[128];
+  std::snprintf(names, sizeof names, "kArchiveChecksum = 0x%04X, kDriverChecksum = 0x%04X", archive, driver);
+  EXPECT_NE(archive, 0) << names;
+  EXPECT_NE(driver, 0) << names;
+  EXPECT_EQ(archive, moxel::kArchiveChecksum) << "the archive changed: " << names;
+  EXPECT_EQ(driver, moxel::kDriverChecksum) << "the driver file changed: " << names;
+}
+
+}  // namespace

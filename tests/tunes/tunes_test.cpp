@@ -92,7 +92,7 @@ TEST_P(IssueTune, PlaysFromItsArchiveBlockLoudLongAndUnclipped) {
 
 INSTANTIATE_TEST_SUITE_P(Issue04, IssueTune,
                          ::testing::Values(Tune{"tune1.score", 54158, 64000}, Tune{"tune2.score", 93161, 128000}),
-                         [](const auto& info) { return std::string(info.param.file).substr(0, 5); });
+                         [](const auto& p) { return std::string(p.param.file).substr(0, 5); });
 
 // Sustained sounds loop without a click: what follows the loop's end is its start again.
 TEST(TuneSamples, TonalLoopsJoinSeamlessly) {
@@ -118,16 +118,12 @@ TEST(TuneSamples, SineTableFollowsTheSine) {
   }
 }
 
+// A held A-4 on a sine instrument made with the given settings.
 std::string oneNoteScore(const std::string& instrumentLines) {
-  return "title \"probe\"\nchannels 2\norder p\ninstrument si \"probe\"\n" + instrumentLines +
-         "  osc sine\n  fill\npattern p\n"
-         "A-4 si 40 ... | --- .. .. ...\n" +
-         std::string(40 * 1, '\0').replace(0, 40, "") +
-         [] {
-           std::string rows;
-           for (int i = 0; i < 31; ++i) rows += "--- .. .. ... | --- .. .. ...\n";
-           return rows;
-         }();
+  std::string text = "title \"probe\"\nchannels 2\norder p\ninstrument si \"probe\"\n" + instrumentLines +
+                     "  osc sine\n  fill\npattern p\nA-4 si 40 ... | --- .. .. ...\n";
+  for (int i = 0; i < 31; ++i) text += "--- .. .. ... | --- .. .. ...\n";
+  return text;
 }
 
 // However a sample is made, A-4 sounds at 440 Hz.

@@ -101,17 +101,19 @@ void setPalette(Picture& pic) {
 
 // ---- the title art -------------------------------------------------------------------
 
-void drawSky(Picture& pic) {
+int skyColour(int y) {
   static const int sky[] = {kSky0, kSky1, kSky2, kSky3, kSky4, kSky5, kSky6, kSky7, kSky8};
   constexpr int n = 9;
-  for (int y = 0; y < kHorizon; ++y) {
-    // Bands get narrower towards the horizon; the last quarter of each band alternates
-    // lines with the next, the cheapest dither there is (each line stays one colour).
-    const int v = y * y * n * 4 / (kHorizon * kHorizon);
-    int i = v / 4;
-    if (v % 4 == 3 && (y & 1)) ++i;
-    pic.rect(0, y, kW - 1, y, sky[std::min(i, n - 1)]);
-  }
+  // Bands get narrower towards the horizon; the last quarter of each band alternates
+  // lines with the next, the cheapest dither there is (each line stays one colour).
+  const int v = y * y * n * 4 / (kHorizon * kHorizon);
+  int i = v / 4;
+  if (v % 4 == 3 && (y & 1)) ++i;
+  return sky[std::min(i, n - 1)];
+}
+
+void drawSky(Picture& pic) {
+  for (int y = 0; y < kHorizon; ++y) pic.rect(0, y, kW - 1, y, skyColour(y));
   Rng rng(1995);
   for (int s = 0; s < 170; ++s) {
     const int x = rng.below(kW);
@@ -139,7 +141,7 @@ void drawSunAndHills(Picture& pic) {
     const int gapEvery = 14, gapFrom = 40;
     if (d > gapFrom) {
       const int k = (d - gapFrom) % gapEvery;
-      if (k < 1 + (d - gapFrom) / 14) return pic.at(0, y);
+      if (k < 1 + (d - gapFrom) / 14) return skyColour(y);
     }
     static const std::vector<int> ramp = {kGold5, kGold6, kGold8, kGold10, kSky8, kSky7};
     return band(ramp, d, 98);

@@ -1,10 +1,7 @@
 #include "canvas.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <png.h>
-#include <stdexcept>
-#include <string>
+#include <cstdlib>
 
 #include "fixmath.h"
 
@@ -226,47 +223,16 @@ int band(const std::vector<int>& ramp, int pos, int scale) {
   return ramp[static_cast<size_t>(i)];
 }
 
-size_t codedSize(const Picture& pic) {
-  size_t bytes = 0;
-  const int stride = pic.w + (pic.w & 1);  // lines are padded to an even length
-  for (int y = 0; y < pic.h; ++y) {
-    int x = 0;
-    while (x < stride) {
-      const int v = x < pic.w ? pic.px[pic.idx(x, y)] : 0;
-      int run = 1;
-      while (x + run < stride && run < 63 && (x + run < pic.w ? pic.px[pic.idx(x + run, y)] : 0) == v) ++run;
-      bytes += (run == 1 && v < 0xC0) ? 1 : 2;
-      x += run;
-    }
-  }
-  return bytes;
-}
-
-void writePng(const Picture& pic, const char* path) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) throw std::runtime_error(std::string("cannot write ") + path);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    throw std::runtime_error(std::string("PNG error writing ") + path);
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(pic.w), static_cast<png_uint_32>(pic.h), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::array<png_color, 256> colours{};
+issue::IndexedImage toIndexed(const Picture& pic) {
+  issue::IndexedImage image;
+  image.width = pic.w;
+  image.height = pic.h;
+  image.pixels = pic.px;
   for (size_t i = 0; i < 256; ++i) {
-    // 6-bit DAC steps to 8 bits so that 63 becomes 255 and >> 2 gives the step back.
-    auto up = [](uint8_t v) { return static_cast<png_byte>((v << 2) | (v >> 4)); };
-    colours[i] = {up(pic.pal[i].r), up(pic.pal[i].g), up(pic.pal[i].b)};
+    auto up = [](uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); };
+    image.palette[i] = {up(pic.pal[i].r), up(pic.pal[i].g), up(pic.pal[i].b)};
   }
-  png_set_PLTE(png, info, colours.data(), 256);
-  png_write_info(png, info);
-  for (int y = 0; y < pic.h; ++y) png_write_row(png, &pic.px[pic.idx(0, y)]);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
+  return image;
 }
 
 }  // namespace artgen

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "issue/image.h"
+
 namespace artgen {
 
 // Palette colour in the VGA's own steps, 0..63 a component: that is what the reader
@@ -91,14 +93,8 @@ void paintWith(Picture& pic, const Mask& mask, ColourAt colourAt) {
 // Pick a colour from a ramp by a position 0..scale-1: the ramp is cut into equal bands.
 int band(const std::vector<int>& ramp, int pos, int scale);
 
-// Bytes the picture's lines take when run-length coded for the archive (a run of up to
-// 63 equal pixels costs two bytes, a lone pixel below C0h one). The archive builder does
-// the real coding; this figure lets the art be tuned against its budget.
-size_t codedSize(const Picture& pic);
-// Whole file: 128-byte header, the lines, the marker byte and the 768-byte palette.
-inline size_t codedFileSize(const Picture& pic) { return 128 + codedSize(pic) + 1 + 768; }
-
-// Write as an 8-bit palette PNG (the editable source of the picture).
-void writePng(const Picture& pic, const char* path);
+// The picture as the issue tools take it: palette components widened from the DAC's
+// six bits to eight (63 becomes 255, and shifting right by two gives the step back).
+issue::IndexedImage toIndexed(const Picture& pic);
 
 }  // namespace artgen

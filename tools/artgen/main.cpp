@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "issue/image.h"
 #include "pictures.h"
 #include "pixfont.h"
 
@@ -38,6 +39,8 @@ Picture scaled(const Picture& src, int k) {
     for (int x = 0; x < out.w; ++x) out.px[out.idx(x, y)] = src.px[src.idx(x / k, y / k)];
   return out;
 }
+
+void save(const Picture& pic, const std::filesystem::path& path) { issue::writeIndexedPng(path, artgen::toIndexed(pic)); }
 
 // A placed picture over a flat colour, its palette moved to 64.. so the see-through
 // index 0 shows the colour beneath.
@@ -118,26 +121,27 @@ int main(int argc, char** argv) {
       const Picture pic = t.make();
       int highest = 0;
       for (uint8_t v : pic.px) highest = std::max<int>(highest, v);
-      const size_t coded = artgen::codedFileSize(pic);
+      // Coded by the same encoder the archive builder uses, with no padding.
+      const size_t coded = issue::encodePcx(artgen::toIndexed(pic), 0, t.file).size();
       const bool fits = coded <= t.fileLength && highest <= t.maxIndex;
       ok = ok && fits;
       std::printf("%-15s %3dx%-3d  indices 0..%-2d  PCX %6zu of %6zu bytes  %s\n", t.file, pic.w, pic.h, highest, coded,
                   t.fileLength, fits ? "ok" : "DOES NOT FIT");
-      artgen::writePng(pic, (outDir / t.file).string().c_str());
+      save(pic, outDir / t.file);
       if (!previewDir.empty()) {
         const std::string stem = std::filesystem::path(t.file).stem().string();
         if (t.maxIndex == 47)
-          artgen::writePng(scaled(pic, 2), (previewDir / (stem + "-2x.png")).string().c_str());
+          save(scaled(pic, 2), previewDir / (stem + "-2x.png"));
         else {
-          artgen::writePng(scaled(overFlat(pic, 1, 1, 7), 2), (previewDir / (stem + "-2x.png")).string().c_str());
-          artgen::writePng(scaled(overFlat(pic, 63, 63, 63), 2), (previewDir / (stem + "-white-2x.png")).string().c_str());
+          save(scaled(overFlat(pic, 1, 1, 7), 2), previewDir / (stem + "-2x.png"));
+          save(scaled(overFlat(pic, 63, 63, 63), 2), previewDir / (stem + "-white-2x.png"));
         }
       }
       if (t.maxIndex == 47) background = pic;
       if (std::strcmp(t.file, "picture3.png") == 0) cover = pic;
     }
     if (!previewDir.empty())
-      artgen::writePng(contentsMockup(background, cover), (previewDir / "contents-mockup.png").string().c_str());
+      save(contentsMockup(background, cover), previewDir / "contents-mockup.png");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "artgen: %s\n", e.what());
     return 1;

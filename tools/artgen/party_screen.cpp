@@ -153,7 +153,9 @@ void drawPlasma(Picture& pic) {
       const int sum = isin(u * 46) + isin(v * 70 + 600) + isin((u + v) * 30 + 1200) + isin(r * 60);
       // The sum runs round the eight colours up and down again a few times, as a
       // cycling palette would: neighbouring bands are always neighbouring colours.
-      const int phase = (sum + 4 * kOne) * 30 / (8 * kOne + 1);
+      const int fine = (sum + 4 * kOne) * 30 * 4 / (8 * kOne + 1);
+      // The last quarter of each band is checkered with the next: softer steps.
+      const int phase = fine / 4 + ((fine % 4 == 3 && ((x + y) & 1)) ? 1 : 0);
       const int p = phase % 14;
       int level = p < 8 ? p : 14 - p;
       // The lowest band of sky glows where it meets the floor.
@@ -173,7 +175,7 @@ void drawGridFloor(Picture& pic) {
   const int depth = kSy1 - kHorizon;
   // Cross lines: equal steps in depth, so they crowd together at the horizon.
   for (int z = 1; z <= 12; ++z) {
-    const int y = kHorizon + depth * 3 / (z * 3 + 1) - 0;
+    const int y = kHorizon + depth * 3 / (z * 3 + 1);
     if (y <= kHorizon + 1) continue;
     const int colour = y > kHorizon + depth / 2 ? kGrid2 : y > kHorizon + depth / 6 ? kGrid1 : kGrid0;
     pic.rect(kSx0, y, kSx1, y, colour);
@@ -222,17 +224,20 @@ void drawJar(Picture& pic) {
   Mask lid(kW, kH);
   fillContour(lid, roundedRect(bx0 + 4, by0 - 12, bx1 - 4, by0 + 1, 3));
 
-  // The aura: three steps of glow, brightest next to the glass.
-  const int glow[] = {kGlow, kGlow + 1, kGlow + 2};
+  // The aura: three steps of glow, brightest next to the glass, each step's edge
+  // checkered with the next so that the light seems to fade rather than stop.
   const int jarCy = (by0 - 12 + by1) / 2;
-  for (int i = 0; i < 3; ++i) {
-    Mask g(kW, kH);
-    fillEllipse(g, kJarX * s, jarCy * s, (48 - i * 6) * s, (64 - i * 6) * s);
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x)
-        if (!onScreen(x, y)) g.set(x, y, false);
-    paint(pic, g, glow[i]);
-  }
+  for (int y = kSy0; y <= kSy1; ++y)
+    for (int x = kSx0; x <= kSx1; ++x) {
+      const int64_t nx = (x - kJarX) * 1024 / 48, ny = (y - jarCy) * 1024 / 64;
+      const int d = static_cast<int>(isqrt(static_cast<uint64_t>(nx * nx + ny * ny))) + (((x + y) & 1) ? 20 : -20);
+      if (d < 780)
+        pic.set(x, y, kGlow + 2);
+      else if (d < 900)
+        pic.set(x, y, kGlow + 1);
+      else if (d < 1024)
+        pic.set(x, y, kGlow);
+    }
 
   // Glass: bright rim, then the brine seen through it.
   Mask rim = body;
@@ -412,13 +417,24 @@ void drawMonitors(Picture& pic) {
 void drawCrowd(Picture& pic) {
   Rng rng(4095);
   std::vector<Head> back, middle, front;
-  auto person = [&](int x, int y, int r) {
-    const int style = rng.below(8);
-    return Head{x, y, r, style < 5 ? style : 0, rng.below(3) - 1};
+  // Every draw from the generator is its own statement: the order in which a call's
+  // arguments are worked out differs between compilers, and the crowd must not.
+  auto row = [&](std::vector<Head>& heads, int x0, int x1, int step, int stepJitter, int y, int yJitter, int r) {
+    for (int x = x0; x < x1;) {
+      Head h{};
+      h.x = x;
+      h.y = y + rng.below(yJitter);
+      h.r = r + rng.below(2);
+      const int style = rng.below(8);
+      h.style = style < 5 ? style : 0;
+      h.lean = rng.below(3) - 1;
+      heads.push_back(h);
+      x += step + rng.below(stepJitter);
+    }
   };
-  for (int x = 52; x < kW - 44; x += 12 + rng.below(7)) back.push_back(person(x, 153 + rng.below(5), 5 + rng.below(2)));
-  for (int x = 4; x < kW; x += 18 + rng.below(9)) middle.push_back(person(x, 172 + rng.below(6), 7 + rng.below(2)));
-  for (int x = 10; x < kW + 10; x += 32 + rng.below(14)) front.push_back(person(x, 198 + rng.below(7), 10 + rng.below(3)));
+  row(back, 52, kW - 44, 12, 7, 153, 5, 5);
+  row(middle, 4, kW, 18, 9, 172, 6, 7);
+  row(front, 10, kW + 10, 32, 14, 198, 7, 10);
   drawRow(pic, back, kCrowd2, kRim0, kRim1, 1, {});
   drawMonitors(pic);
   drawRow(pic, middle, kCrowd1, kRim0, kRim1, 1, {{226, 134}});

@@ -80,6 +80,7 @@ std::string articleCaption(const std::vector<uint8_t>& archive, int article) {
     if (!hasLetter) continue;
     trimSpaces(codes);
     if (codes.size() > 56) codes.resize(56);
+    trimSpaces(codes);
     return issue::cp437ToUtf8(codes);
   }
   return {};

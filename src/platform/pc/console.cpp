@@ -8,11 +8,12 @@ void leaveGraphicsMode(Machine& m);
 }
 
 namespace {
-// With the check on, a Ctrl-C that came since the last console operation ends the
-// program here, as the run time's break handling does.
+// A Ctrl-C that comes while the check is on is noted, and the next console input or
+// output ends the program, as the run time's break handling does; one that comes while
+// the check is off is lost.
 void checkBreak(pc::Machine& m) {
-  const bool pressed = m.board.takeBreak();
-  if (pressed && m.console.breakCheck) {
+  if (m.board.takeBreak() && m.console.breakCheck) m.console.breakNoted = true;
+  if (m.console.breakNoted) {
     m.board.consoleWriteLine("^C");
     m.exit(255);
   }
@@ -53,7 +54,7 @@ char readKey() {
 
 void setBreakCheck(bool on) {
   pc::Machine& m = pc::Machine::current();
-  if (!on) m.board.takeBreak();  // a Ctrl-C from before is forgotten with the check
+  if (m.board.takeBreak() && m.console.breakCheck) m.console.breakNoted = true;
   m.console.breakCheck = on;
 }
 

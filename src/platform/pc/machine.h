@@ -85,6 +85,7 @@ struct Dos {
 // The console layer.
 struct Console {
   bool breakCheck = true;
+  bool breakNoted = false;  // Ctrl-C came while the check was on; acted on at the next I/O
 };
 
 // The program's heap.

@@ -1,5 +1,7 @@
 #include "score.h"
 
+#include "synth.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -157,6 +159,12 @@ Score Parser::run() {
     };
     checkFilter(ins.filter);
     for (const Oscillator& o : ins.oscillators) {
+      if (o.fromHz > 0 && static_cast<int64_t>(std::max(o.fromHz, o.toHz)) * 100 > int64_t{sampleRate(ins)} * 45)
+        fail("instrument '" + ins.id + "' has a layer above what its sample rate of " +
+             std::to_string(sampleRate(ins)) + " Hz can hold");
+      if (o.fromHz == 0 && o.wave != Wave::Noise && ins.cycle < 4 * o.multiple)
+        fail("instrument '" + ins.id + "' has a harmonic too high for a cycle of " + std::to_string(ins.cycle) +
+             " samples");
       tooLong(o.glideMs);
       tooLong(o.decayMs);
       checkFilter(o.filter);

@@ -1,3 +1,0 @@
-#include "pictures.h"
-namespace artgen {
-}
