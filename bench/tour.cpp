@@ -1,6 +1,8 @@
 // A rig tour of every page of every article and every contents page, for counting the
 // instructions it costs (valgrind --tool=callgrind) and for memcheck.
 #include <cstdio>
+#include <set>
+#include <utility>
 
 #include "input/keyboard.h"
 #include "rig/rig.h"
@@ -21,7 +23,16 @@ int main() {
     if (article < 37) s.tap(moxel::kKeyDown).wait(25);
   }
   s.tap(moxel::kKeyEsc).wait(25).tap(moxel::kKeyEsc);
+  // Every page the status line showed, to prove the tour saw them all.
+  std::set<std::pair<int, int>> articlePages;
+  std::set<int> menuPages;
+  rig.trace = [&](uint64_t) {
+    const auto& b = moxel::browseState;
+    if (b.articlePageCount > 0) articlePages.insert({b.article, b.articlePage});
+    menuPages.insert(b.menuPage);
+  };
   const int code = s.run();
-  std::printf("tour ended with exit code %d after %llu frames\n", code, static_cast<unsigned long long>(rig.frame()));
-  return code;
+  std::printf("tour: exit code %d after %llu frames, %zu article pages and %zu contents pages seen\n", code,
+              static_cast<unsigned long long>(rig.frame()), articlePages.size(), menuPages.size());
+  return code == 0 && articlePages.size() == 163 && menuPages.size() == 6 ? 0 : 1;
 }

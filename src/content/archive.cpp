@@ -16,7 +16,12 @@ void readArchiveBlock(const char* fileName, uint8_t* destination, uint32_t offse
   note(opened);
   const uint16_t handle = opened.carry ? 0xFFFF : opened.ax;  // no file: the rest fails too
   note(dos::seekFile(handle, dos::kSeekFromStart, offset));
-  note(dos::readFile(handle, destination, count));  // how much came is not looked at
+  const dos::Result read = dos::readFile(handle, destination, count);
+  note(read);
+  // Every block the program reads lies inside the archive, so fewer bytes than asked
+  // means the file was cut short after the checksum: end through the fatal path rather
+  // than show what the buffer held before.
+  if (!read.carry && read.ax < count && status == 0) status = 30;
   note(dos::closeFile(handle));
   if (status != 0) fatalError();
 }

@@ -22,8 +22,8 @@ inline constexpr uint16_t kTextPageBytes = 1640;
 inline constexpr int kPageRows = 20;
 inline constexpr int kPageColumns = 80;
 
-// Reads `count` bytes of the file from `offset`; a failed open, seek, read or close ends
-// the program through the fatal path.
+// Reads `count` bytes of the file from `offset`; a failed open, seek, read or close, or a
+// file that ends inside the block, ends the program through the fatal path.
 void readArchiveBlock(const char* fileName, uint8_t* destination, uint32_t offset, uint16_t count);
 
 }  // namespace moxel

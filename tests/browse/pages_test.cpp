@@ -69,14 +69,20 @@ TEST(Pages, TwoDigitText) {
   for (const auto& [n, text] : cases) EXPECT_EQ(moxel::twoDigitText(static_cast<uint8_t>(n)), text);
 }
 
-// Draws every page of every article and every contents page and counts the archive reads:
-// only the pages of the placement table read a picture.
-TEST(Pages, OnlyThePlacedPagesShowPictures) {
+// Draws every page of every article and every contents page, checks each status line, and
+// counts the archive reads: only the pages of the placement table read a picture.
+TEST(Pages, EveryPageWithItsStatusLineAndOnlyThePlacedOnesWithPictures) {
   rig::Rig r(MOXEL_ISSUE_DIR);
   r.machine.dac.uploadObserver = nullptr;
   moxel::resetShell();
   std::vector<std::string> withPicture;
-  std::string lastStatus;
+  std::vector<std::string> wrongStatus;
+  auto status = [&] { return rig::cellText(r.machine, moxel::GlyphSetBlock, 29, 59, 16); };
+  auto expect = [&](const char* label, int page, int pages) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%02d/%02d", label, page, pages);
+    if (status() != text) wrongStatus.push_back(text);
+  };
   r.run([&] {
     moxel::initDisplay();
     moxel::PictureBuffer = heap::getMem(moxel::kPictureBufferBytes);
@@ -88,6 +94,7 @@ TEST(Pages, OnlyThePlacedPagesShowPictures) {
       const uint32_t before = r.machine.dos.opens;
       moxel::drawMenuPage();
       if (r.machine.dos.opens != before) withPicture.push_back("menu " + std::to_string(m));
+      expect("Page/menu: ", m, 6);
     }
     for (uint8_t a = 1; a <= 37; ++a) {
       moxel::browseState.article = a;
@@ -97,12 +104,12 @@ TEST(Pages, OnlyThePlacedPagesShowPictures) {
         const uint32_t before = r.machine.dos.opens;
         moxel::drawArticlePage();
         if (r.machine.dos.opens != before) withPicture.push_back(std::to_string(a) + "/" + std::to_string(p));
+        expect("Page/art : ", p, moxel::browseState.articlePageCount);
       }
-      lastStatus = rig::cellText(r.machine, moxel::GlyphSetBlock, 29, 59, 16);
     }
   });
   EXPECT_EQ(withPicture, (std::vector<std::string>{"menu 1", "15/3", "15/5", "19/5"}));
-  EXPECT_EQ(lastStatus, "Page/art : 04/04");
+  EXPECT_EQ(wrongStatus, std::vector<std::string>{});
 }
 
 TEST(Pages, LoadingAnArticleReadsItsPagesInOneBlock) {

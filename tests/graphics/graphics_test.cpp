@@ -134,10 +134,9 @@ TEST_F(Graphics, SetPaletteEntryGoesStraightThrough) {
 
 // A PCX image in memory: 128 header bytes, the coded lines, a palette at `length`.
 std::vector<uint8_t> pcx(const std::vector<uint8_t>& coded, size_t length = 0) {
-  std::vector<uint8_t> data(128, 0);
-  data.insert(data.end(), coded.begin(), coded.end());
-  if (length == 0) length = data.size() + 769;
-  data.resize(length, 0);
+  if (length == 0) length = 128 + coded.size() + 769;
+  std::vector<uint8_t> data(length, 0);
+  std::copy(coded.begin(), coded.end(), data.begin() + 128);
   for (size_t i = 0; i < 768; ++i) data[length - 768 + i] = static_cast<uint8_t>(i);
   return data;
 }

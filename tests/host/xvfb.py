@@ -28,13 +28,33 @@ def display(number=97, size="1280x1024x24"):
 
 
 def window(env, name="Moxel #04", timeout=20):
-    """The id of the first window with this name, once it is mapped."""
-    out = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", name],
-                         env=env, capture_output=True, text=True, timeout=timeout)
-    ids = out.stdout.split()
-    if not ids:
-        raise RuntimeError(f"no window named {name!r}")
-    return ids[0]
+    """The id of the window with this name, once it is mapped and stays the same: the
+    renderer may make the window anew right after it first appears."""
+    deadline = time.time() + timeout
+    last, since = None, time.time()
+    while time.time() < deadline:
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                             env=env, capture_output=True, text=True)
+        ids = out.stdout.split()
+        current = ids[-1] if ids else None
+        if current != last:
+            last, since = current, time.time()
+        elif current is not None and time.time() - since > 0.5:
+            return current
+        time.sleep(0.05)
+    raise RuntimeError(f"no window named {name!r}")
+
+
+@contextlib.contextmanager
+def running(args, **kwargs):
+    """A process that is killed when the block is left early."""
+    proc = subprocess.Popen(args, **kwargs)
+    try:
+        yield proc
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
 
 
 def key(env, win, *keys, delay_ms=120):

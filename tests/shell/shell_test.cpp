@@ -112,17 +112,25 @@ TEST(InitDisplay, EveryPathEndsWithItsMessageAndCode) {
   }
 }
 
-TEST(Archive, ReadsABlockAtAnOffsetAndAShortReadIsNoError) {
+TEST(Archive, ReadsABlockAtAThirtyTwoBitOffset) {
   const auto dir = tempFolder("archive");
-  std::vector<uint8_t> bytes(70000);
+  std::vector<uint8_t> bytes(140000);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
   writeFile(dir / "glomwick", bytes);
   rig::Rig r(dir);
   std::vector<uint8_t> block(65535, 0xAA);
-  moxel::readArchiveBlock("glomwick", block.data(), 65536, 65535);
-  EXPECT_EQ(block[0], static_cast<uint8_t>(65536 * 7));
-  EXPECT_EQ(block[4463], static_cast<uint8_t>(69999 * 7));
-  EXPECT_EQ(block[4464], 0xAA);  // past the end of the file: kept
+  moxel::readArchiveBlock("glomwick", block.data(), 65536 + 3, 65535);
+  EXPECT_EQ(block[0], static_cast<uint8_t>(65539 * 7));
+  EXPECT_EQ(block[65534], static_cast<uint8_t>((65539 + 65534) * 7));
+}
+
+TEST(Archive, AFileThatEndsInsideTheBlockIsCutShort) {
+  const auto dir = tempFolder("short");
+  writeFile(dir / "glomwick", std::vector<uint8_t>(1000, 1));
+  rig::Rig r(dir);
+  moxel::resetShell();
+  std::vector<uint8_t> block(2000);
+  EXPECT_EQ(r.run([&] { moxel::readArchiveBlock("glomwick", block.data(), 500, 1000); }), 10);
 }
 
 TEST(Archive, AMissingArchiveEndsThroughTheFatalPath) {

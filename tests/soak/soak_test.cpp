@@ -3,6 +3,7 @@
 // sanitizers, it also proves that nothing outside the buffers is touched.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -82,6 +83,7 @@ TEST(Soak, RandomInputKeepsTheStateSound) {
     total += rig.frame();
     ++sessions;
   }
+  std::printf("%d sessions, %llu frames\n", sessions, static_cast<unsigned long long>(total));
 }
 
 }  // namespace

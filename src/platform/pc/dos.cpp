@@ -48,6 +48,7 @@ Result openFile(const char* name, uint8_t access) {
   pc::Machine& m = pc::Machine::current();
   m.deliverInterrupts();
   ++m.dos.opens;
+  m.dos.openModes.push_back(access);
   const std::string fileName(name);
   if (!plainName(fileName)) return fail(kFileNotFound);
   const int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;

@@ -80,6 +80,7 @@ struct Dos {
   struct Block { uint16_t segment; uint16_t paragraphs; };
   std::vector<Block> blocks;
   uint32_t opens = 0;
+  std::vector<uint8_t> openModes;  // the access code of every open, for the tests
 };
 
 // The console layer.
