@@ -66,19 +66,29 @@ def session(moxel, issue, env, keys, seconds, hold=None):
     return 100.0 * used / seconds, peak
 
 
+def median_of(runs, measure):
+    results = [measure() for _ in range(runs)]
+    cpu = sorted(r[0] for r in results)
+    return cpu[len(cpu) // 2], min(cpu), max(cpu), max(r[1] for r in results)
+
+
 def main():
     moxel, issue = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 20.0
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 3
     with xvfb.display(number=96) as env:
         env = dict(env, MOXEL_SCALE="1", SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null")
         print(f"start to dialog: {time_to_dialog(moxel, issue, env):.1f} ms (best of 5)")
-        silent, peak1 = session(moxel, issue, env, "5", seconds)
-        print(f"contents, silence: {silent:.2f} % of a core over {seconds:.0f} s")
-        music, peak2 = session(moxel, issue, env, "2912", seconds)
-        print(f"contents, music (choice 2, rate 9, disk audio): {music:.2f} % of a core over {seconds:.0f} s")
-        held, peak3 = session(moxel, issue, env, "5", seconds, hold="Right")
-        print(f"a key held in a wait, silence: {held:.2f} % of a core over {seconds:.0f} s")
-        print(f"peak resident memory of a session: {max(peak1, peak2, peak3):.1f} MB")
+        peak = 0.0
+        cases = [("contents, silence", "5", None),
+                 ("contents, music (choice 2, rate 9, disk audio)", "2912", None),
+                 ("a key held in a wait, silence", "5", "Right")]
+        for name, keys, hold in cases:
+            med, low, high, mem = median_of(runs, lambda: session(moxel, issue, env, keys, seconds, hold))
+            peak = max(peak, mem)
+            print(f"{name}: {med:.2f} % of a core over {seconds:.0f} s "
+                  f"(median of {runs}; {low:.2f} .. {high:.2f})")
+        print(f"peak resident memory of a session: {peak:.1f} MB")
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@ namespace {
 struct Reader {
   Reader() : rig(MOXEL_ISSUE_DIR) {
     rig.machine.dac.uploadObserver = nullptr;  // the recorder would grow with every pass
+    rig.maxFrames = ~0ull >> 1;                 // thousands of passes, each with its fades
     moxel::resetShell();
     rig.run([] {
       moxel::initDisplay();

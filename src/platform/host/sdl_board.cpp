@@ -32,6 +32,7 @@ Settings Settings::fromEnvironment() {
   Settings s;
   if (const char* scale = std::getenv("MOXEL_SCALE")) s.scale = std::atoi(scale);
   if (const char* full = std::getenv("MOXEL_FULLSCREEN")) s.fullscreen = std::strcmp(full, "1") == 0;
+  if (const char* renderer = std::getenv("MOXEL_RENDERER")) s.accelerated = std::strcmp(renderer, "accelerated") == 0;
   return s;
 }
 
@@ -40,6 +41,12 @@ SdlBoard::SdlBoard(Settings settings) : settings_(settings) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  if (!settings_.accelerated) {
+    // 640 x 480 changes only on page flips: plain blits to the window are cheaper than
+    // loading a GL driver, which on a machine without a GPU costs 60 MB and a JIT.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   struct sigaction action {};
   action.sa_handler = onInterruptSignal;
   sigemptyset(&action.sa_mask);
@@ -56,24 +63,36 @@ uint64_t SdlBoard::nowMicros() {
 
 void SdlBoard::pumpEvents() {
   if (videoState_ != 1) return;
+  // One look at the display connection, then whatever it brought.
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handle(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
 }
 
 void SdlBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
   const uint64_t events = machine_->inputEvents;
-  for (;;) {
-    pumpEvents();
-    if (wakeOnInput && machine_->inputEvents != events) return;
-    const uint64_t now = nowMicros();
+  uint64_t now = nowMicros();
+  if (now >= deadline) return;
+  if (window_ == nullptr || deadline - now < 2000) {
+    // Short waits (the end of a retrace) just sleep: input waits for the next long one.
+    sleepMicros(deadline - now);
+    return;
+  }
+  // The event wait looks at the display connection first; no separate pump needed.
+  while (!(wakeOnInput && machine_->inputEvents != events)) {
+    now = nowMicros();
     if (now >= deadline) return;
     const uint64_t remaining = deadline - now;
-    if (window_ != nullptr && remaining >= 2000) {
-      // Sleeps in the event queue, so a key wakes the machine at once.
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(remaining / 1000) - 1)) handle(event);
-    } else {
+    if (remaining < 1000) {
       sleepMicros(remaining);
+      return;
+    }
+    // Sleeps in the event queue, so a key wakes the machine at once. Rounded up: waking a
+    // fraction of a millisecond late is harmless, waking early costs another sleep.
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>((remaining + 999) / 1000))) {
+      handle(event);
+      pumpEvents();
     }
   }
 }
@@ -187,14 +206,26 @@ void SdlBoard::closeScreen() {
 
 void SdlBoard::present(const pc::Machine& machine) {
   if (texture_ == nullptr) return;
-  // An unchanged frame is not drawn again: the window keeps showing it.
-  const size_t visible = 480 * 1024;
+  // An unchanged frame is not drawn again: the window keeps showing it. Only the banks the
+  // program selected since the last frame can have changed, and only the visible 640
+  // columns of each 1024-byte line count.
   const uint8_t* memory = machine.vesa.memory.data();
-  const bool same = !mustPresent_ && shownMemory_.size() == visible &&
-                    std::memcmp(shownMemory_.data(), memory, visible) == 0 &&
-                    std::memcmp(shownDac_.data(), machine.dac.rgb.data(), 768) == 0;
+  const uint16_t touched = static_cast<uint16_t>(machine.vesa.touchedBanks | (1u << machine.vesa.bank));
+  machine.vesa.touchedBanks = 0;
+  bool same = !mustPresent_ && shownMemory_.size() == size_t{pc::kScreenWidth} * pc::kScreenHeight &&
+              std::memcmp(shownDac_.data(), machine.dac.rgb.data(), 768) == 0;
+  for (int y = 0; same && y < pc::kScreenHeight; ++y) {
+    if ((touched & (1u << (y >> 6))) == 0) {
+      y |= 63;  // the rest of this bank's lines are as they were
+      continue;
+    }
+    same = std::memcmp(shownMemory_.data() + y * pc::kScreenWidth, memory + y * 1024, pc::kScreenWidth) == 0;
+  }
   if (same) return;
-  shownMemory_.assign(memory, memory + visible);
+  shownMemory_.resize(size_t{pc::kScreenWidth} * pc::kScreenHeight);
+  for (int y = 0; y < pc::kScreenHeight; ++y) {
+    std::memcpy(shownMemory_.data() + y * pc::kScreenWidth, memory + y * 1024, pc::kScreenWidth);
+  }
   shownDac_.assign(machine.dac.rgb.begin(), machine.dac.rgb.end());
   mustPresent_ = false;
   void* pixels = nullptr;

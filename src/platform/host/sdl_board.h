@@ -19,6 +19,7 @@ namespace host {
 struct Settings {
   int scale = 0;            // 0: the largest integer factor that fits the screen
   bool fullscreen = false;  // start in desktop fullscreen
+  bool accelerated = false; // draw through the GPU's renderer instead of plain blits
   static Settings fromEnvironment();
 };
 

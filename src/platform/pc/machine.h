@@ -38,6 +38,9 @@ struct Vesa {
   // Every call the program made, in order: the AX it was made with.
   std::vector<uint16_t> calls;
   uint32_t bankSelections = 0;
+  // Banks the window was on since the host last looked: the only ones a drawing can have
+  // changed, since every drawing selects its bank first.
+  mutable uint16_t touchedBanks = 0xFFFF;
 };
 
 // The DAC and the input status register.
@@ -114,8 +117,9 @@ class Machine {
   Heap heap;
   std::unique_ptr<SoftwarePlayer> player;
 
-  // Time. Frames run at 60 Hz; the vertical retrace is the first kRetraceMicros of each.
-  static constexpr uint64_t kRetraceMicros = 1000;
+  // Time. Frames run at 60 Hz; the vertical retrace is the first kRetraceMicros of each:
+  // the two lines of the vertical sync pulse at 640 x 480, 2 x 31.8 us.
+  static constexpr uint64_t kRetraceMicros = 64;
   // A frame begins at the first whole microsecond of its sixtieth of a second.
   static uint64_t frameStart(uint64_t frame) { return (frame * 1000000 + 59) / 60; }
   static uint64_t frameAt(uint64_t micros) { return micros * 60 / 1000000; }

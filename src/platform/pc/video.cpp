@@ -88,6 +88,7 @@ void callWindowFunction(dos::FarPointer routine, uint8_t bh, uint8_t bl, uint16_
   pc::Machine& m = pc::Machine::current();
   if (routine != pc::kWindowRoutine || bh != 0 || bl != 0) return;
   m.vesa.bank = static_cast<uint8_t>(dx % pc::Vesa::kBanks);
+  m.vesa.touchedBanks = static_cast<uint16_t>(m.vesa.touchedBanks | (1u << m.vesa.bank));
   ++m.vesa.bankSelections;
 }
 
