@@ -1,10 +1,10 @@
 #include "music/tunes.h"
 
+#include "browse/menu.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "music/driver.h"
 #include "music/setup.h"
-#include "platform/cpu.h"
 #include "platform/dos.h"
 
 namespace moxel {
@@ -27,16 +27,6 @@ void request(uint16_t ax, bool withBuffer) {
   callPlayer();
 }
 
-// The wait of the tune keys: the sequence's own key and the left button; the pointer is
-// not redrawn.
-void waitForKeyAndButton(uint8_t scanCode) {
-  readMouse();
-  while (keyDown(scanCode) || mouseState.left != 0) {
-    // Without a mouse driver this loop reads only the table: let the interrupt in.
-    if (!mousePresent) cpu::halt();
-    readMouse();
-  }
-}
 }  // namespace
 
 void resetTunes() { started = false; }
@@ -90,14 +80,14 @@ void switchTune(int tune) {
   const uint8_t key = tune == 1 ? kKeyF1 : kKeyF2;
   stopTune();
   releaseTune();
-  waitForKeyAndButton(key);
+  waitForRelease(key);  // the sequence's own key, also when a button started it
   loadTune("glomwick", static_cast<int32_t>(Tunes[tune - 1].offset), Tunes[tune - 1].length);
   prepareTune();
   startTune();
 }
 
 void musicOff() {
-  waitForKeyAndButton(kKeyF3);
+  waitForRelease(kKeyF3);
   stopTune();
 }
 

@@ -92,8 +92,13 @@ def endtoend(moxel, issue, rigframes, out):
     with xvfb.display(number=94) as env:
         env = dict(env, MOXEL_SCALE="1", SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio)
         with xvfb.running([moxel], cwd=issue, env=env, stdin=subprocess.PIPE,
-                          stdout=subprocess.DEVNULL, text=True) as proc:
-            drive(env, proc, out)
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True) as proc:
+            try:
+                drive(env, proc, out)
+            except Exception:
+                proc.kill()
+                print("the reader said:", proc.communicate()[0][-2000:], "exit", proc.returncode)
+                raise
     for name in SHOTS:
         window, expected = rgb(f"{out}/win-{name}.png"), rgb(f"{out}/rig-{name}.png")
         assert len(window) == len(expected) == 640 * 480 * 3, (name, len(window), len(expected))

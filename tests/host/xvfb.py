@@ -6,21 +6,20 @@ import time
 
 
 @contextlib.contextmanager
-def display(number=97, size="1280x1024x24"):
-    lock = f"/tmp/.X{number}-lock"
-    if os.path.exists(lock):
-        os.remove(lock)
-    server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", size, "-nolisten", "tcp"],
+def display(number=None, size="1280x1024x24"):
+    """A fresh Xvfb on a display number it picks itself, so a server left behind by an
+    earlier run can never be mistaken for this one. (`number` is kept for callers.)"""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size,
+                               "-nolisten", "tcp"], pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = dict(os.environ, DISPLAY=f":{number}")
+    os.close(write_end)
     try:
-        for _ in range(100):
-            if subprocess.run(["xdpyinfo"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0:
-                break
-            time.sleep(0.05)
-        else:
+        with os.fdopen(read_end) as pipe:
+            chosen = pipe.readline().strip()
+        if not chosen:
             raise RuntimeError("Xvfb did not start")
+        env = dict(os.environ, DISPLAY=f":{chosen}")
         yield env
     finally:
         server.terminate()
@@ -77,4 +76,9 @@ def click(env, win, x, y, hold_ms=150):
 
 
 def screenshot(env, win, path):
-    subprocess.run(["import", "-window", win, path], env=env, check=True)
+    """The window's pixels as a PNG. xwd fails at once on a window it cannot read, where
+    import would fall back to waiting for a click."""
+    dump = subprocess.run(["xwd", "-silent", "-id", win], env=env, capture_output=True, timeout=20)
+    if dump.returncode != 0:
+        raise RuntimeError(f"cannot read window {win}: {dump.stderr.decode(errors='replace')}")
+    subprocess.run(["convert", "xwd:-", path], input=dump.stdout, check=True, timeout=20)

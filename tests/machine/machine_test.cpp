@@ -13,12 +13,7 @@
 
 namespace {
 
-std::filesystem::path tempFolder(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("moxel-machine-" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+using rig::tempFolder;
 
 TEST(Dac, IndexAndComponentCounterStepThroughEntries) {
   rig::Rig r(".");
@@ -174,6 +169,12 @@ TEST(Mouse, AbsentDriverAnswersNothing) {
 TEST(Mouse, PositionIsKeptInTheRange) {
   rig::Rig r(".");
   ASSERT_EQ(mouse::reset(), 0xFFFF);
+  // Moved while the range still ends at line 199: the pointer follows the host's pointer
+  // once the range reaches it.
+  r.machine.mouseMoved(300, 420);
+  EXPECT_EQ(mouse::readState().dx, 199);
+  mouse::setVerticalRange(0, 479);
+  EXPECT_EQ(mouse::readState().dx, 420);
   mouse::setHorizontalRange(0, 639);
   mouse::setVerticalRange(0, 479);
   r.machine.mouseMoved(900, 700);

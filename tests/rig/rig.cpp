@@ -11,6 +11,13 @@
 
 namespace rig {
 
+std::filesystem::path tempFolder(const std::string& name) {
+  const auto dir = std::filesystem::temp_directory_path() / ("moxel-test-" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 Rig::Rig(std::filesystem::path folder) : machine(*this) {
   machine.dos.folder = std::move(folder);
   machine.dac.uploadObserver = [this](const std::array<uint8_t, 768>& rgb) { uploads.push_back(rgb); };

@@ -24,6 +24,9 @@ struct RigTimeout {
   uint64_t frame;
 };
 
+// A fresh, empty folder under the system's temporary folder, for a test's own files.
+std::filesystem::path tempFolder(const std::string& name);
+
 class Rig : public pc::Board {
  public:
   explicit Rig(std::filesystem::path folder);

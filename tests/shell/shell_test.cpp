@@ -12,12 +12,7 @@
 
 namespace {
 
-std::filesystem::path tempFolder(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("moxel-shell-" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+using rig::tempFolder;
 
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),

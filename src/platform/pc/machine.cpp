@@ -64,6 +64,8 @@ void Machine::keyByte(uint8_t byte) {
 }
 
 void Machine::mouseMoved(int x, int y) {
+  mouse.hostX = x;
+  mouse.hostY = y;
   const int cx = std::clamp(x, int{mouse.xMin}, int{std::max(mouse.xMin, mouse.xMax)});
   const int cy = std::clamp(y, int{mouse.yMin}, int{std::max(mouse.yMin, mouse.yMax)});
   if (cx != mouse.x || cy != mouse.y) {

@@ -70,6 +70,9 @@ struct Mouse {
   uint16_t x = 320, y = 100;
   bool left = false, right = false;
   uint16_t xMin = 0, xMax = 639, yMin = 0, yMax = 199;
+  // Where the host's pointer really is. The host's mouse is absolute, so when the program
+  // widens the range the position follows it there instead of staying at the old edge.
+  int hostX = 320, hostY = 100;
   std::vector<uint16_t> calls;     // AX of every driver call
   uint64_t lastReadFrame = ~0ull;  // for pacing polling loops
   uint64_t eventsAtLastRead = 0;

@@ -25,7 +25,7 @@ uint16_t reset() {
   m.mouse.xMin = 0; m.mouse.xMax = 639;
   m.mouse.yMin = 0; m.mouse.yMax = 199;
   m.mouse.cursorShown = false;
-  m.mouseMoved(m.mouse.x, m.mouse.y);
+  m.mouseMoved(m.mouse.hostX, m.mouse.hostY);
   return 0xFFFF;
 }
 
@@ -62,7 +62,7 @@ void setHorizontalRange(uint16_t min, uint16_t max) {
   if (!m.mouse.installed) return;
   m.mouse.xMin = std::min(min, max);
   m.mouse.xMax = std::max(min, max);
-  m.mouseMoved(m.mouse.x, m.mouse.y);
+  m.mouseMoved(m.mouse.hostX, m.mouse.hostY);
 }
 
 void setVerticalRange(uint16_t min, uint16_t max) {
@@ -72,7 +72,7 @@ void setVerticalRange(uint16_t min, uint16_t max) {
   if (!m.mouse.installed) return;
   m.mouse.yMin = std::min(min, max);
   m.mouse.yMax = std::max(min, max);
-  m.mouseMoved(m.mouse.x, m.mouse.y);
+  m.mouseMoved(m.mouse.hostX, m.mouse.hostY);
 }
 
 }  // namespace mouse
