@@ -3,7 +3,7 @@
 
 BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libopenmpt-dev libpng-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
-TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick clang libclang-rt-14-dev valgrind python3
+TEST_PACKAGES  := xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind python3
 PRESET ?= $(if $(CI),ci,default)
 JOBS   ?= $(shell nproc)
 
