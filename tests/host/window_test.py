@@ -15,11 +15,12 @@ def keys(probe):
         with xvfb.running([probe], env=env, stdout=subprocess.PIPE, text=True) as proc:
             assert proc.stdout.readline().strip() == "ready"
             win = xvfb.window(env)
-            xvfb.key(env, win, "Left", "KP_Left", "Return", "Escape")
+            xvfb.key(env, win, "Left", "KP_Left", "Return", "alt+Return", "Escape")
             out, _ = proc.communicate(timeout=20)
             got = out.split()
-            # Separate cursor keys carry the E0h prefix; the keypad's do not.
-            want = ["E0", "4B", "E0", "CB", "4B", "CB", "1C", "9C", "01", "81"]
+            # Separate cursor keys carry the E0h prefix; the keypad's do not. Alt+Enter
+            # belongs to the host (full screen): only the Alt reaches the program.
+            want = ["E0", "4B", "E0", "CB", "4B", "CB", "1C", "9C", "38", "B8", "01", "81"]
             assert got == want, f"bytes {got}, expected {want}"
             assert proc.returncode == 0
 
