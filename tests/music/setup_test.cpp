@@ -12,9 +12,10 @@
 
 namespace {
 
+// A folder with a driver file of its own for each test: the tests run side by side.
 std::filesystem::path driverFolder() {
-  auto dir = std::filesystem::temp_directory_path() / "moxel-setup";
-  std::filesystem::create_directories(dir);
+  const auto dir = rig::tempFolder(std::string("setup-") +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   pc::DriverSettings settings;
   settings.deviceCodes = {0x4001, 0x4201, 0xC201, 0x8101};
   settings.deviceCount = 4;
@@ -92,8 +93,7 @@ TEST(SoundSetup, ARefusingDriverEndsWith250AndReleasesThePlayer) {
 }
 
 TEST(SoundSetup, ABlockWithoutAPlayerRefusesToo) {
-  auto dir = std::filesystem::temp_directory_path() / "moxel-setup-garbage";
-  std::filesystem::create_directories(dir);
+  const auto dir = rig::tempFolder("setup-garbage");
   std::ofstream(dir / "wickglom") << "not a player at all";
   rig::Rig r(dir);
   moxel::resetShell();

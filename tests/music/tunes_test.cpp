@@ -107,8 +107,7 @@ TEST_F(Tunes, TunesLoadInWholeBlocksWithTheBytesThatFollow) {
 }
 
 TEST(TuneLoader, NeverWritesPastTheTuneBuffer) {
-  auto dir = std::filesystem::temp_directory_path() / "moxel-bigtune";
-  std::filesystem::create_directories(dir);
+  const auto dir = rig::tempFolder("bigtune");
   { std::ofstream(dir / "big", std::ios::binary) << std::string(400000, 'x'); }
   rig::Rig r(dir);
   moxel::resetShell();
