@@ -135,15 +135,15 @@ TEST(BuiltArchive, FirstPagesOfTheFirstAndLastArticleAreTheirSourceText) {
 }
 
 TEST(BuiltArchive, PicturesDecodeAtTheirSizeWithThePaletteAtTheRegionEnd) {
-  for (const mkissue::PictureSpec& spec : mkissue::kPictures) {
-    SCOPED_TRACE(std::string(spec.file));
-    const std::vector<uint8_t> pcx = slice(builtArchive(), spec.region);
-    ASSERT_EQ(pcx.size(), mkissue::region(spec.region).length);
+  for (const mkissue::PictureSource& picture : mkissue::kPictures) {
+    SCOPED_TRACE(std::string(picture.file));
+    const std::vector<uint8_t> pcx = slice(builtArchive(), picture.region);
+    ASSERT_EQ(pcx.size(), mkissue::region(picture.region).length);
     EXPECT_EQ(pcx[pcx.size() - 769], 0x0C);
-    const issue::IndexedImage decoded = issue::decodePcx(pcx, std::string(spec.file));
-    EXPECT_EQ(decoded.width, spec.width);
-    EXPECT_EQ(decoded.height, spec.height);
-    const issue::IndexedImage source = issue::readIndexedPng(kSourceDir / "pictures" / spec.file);
+    const issue::IndexedImage decoded = issue::decodePcx(pcx, std::string(picture.file));
+    EXPECT_EQ(decoded.width, picture.width);
+    EXPECT_EQ(decoded.height, picture.height);
+    const issue::IndexedImage source = issue::readIndexedPng(kSourceDir / "pictures" / picture.file);
     EXPECT_TRUE(decoded.pixels == source.pixels) << "the pixels differ from the source picture";
     for (size_t i = 0; i < source.palette.size(); ++i) {
       const issue::Rgb a = decoded.palette[i], b = source.palette[i];
@@ -153,7 +153,7 @@ TEST(BuiltArchive, PicturesDecodeAtTheirSizeWithThePaletteAtTheRegionEnd) {
 }
 
 TEST(BuiltArchive, TunesLoadFromTheirRegions) {
-  for (const mkissue::TuneSpec& tune : mkissue::kTunes) {
+  for (const mkissue::TuneSource& tune : mkissue::kTunes) {
     SCOPED_TRACE(std::string(tune.file));
     const std::vector<uint8_t> xm = slice(builtArchive(), tune.region);
     ASSERT_FALSE(xm.empty());
@@ -277,21 +277,21 @@ TEST(PictureRefusals, NameTheFileAndTheFigure) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const mkissue::PictureSpec& spec = mkissue::kPictures[c.picture];
+    const mkissue::PictureSource& picture = mkissue::kPictures[c.picture];
     issue::IndexedImage image = plainImage(c.width, c.height, 1);
     if (c.noise) {
       for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>(1 + (i * 37 + i / 7) % 63);
     }
     for (const Poke& p : c.pokes) image.pixels[static_cast<size_t>(p.y * c.width + p.x)] = p.value;
-    const fs::path png = dir.path() / "pictures" / spec.file;
+    const fs::path png = dir.path() / "pictures" / picture.file;
     fs::create_directories(png.parent_path());
     issue::writeIndexedPng(png, image);
 
     std::vector<uint8_t> pcx;
-    const auto message = refusal([&] { pcx = mkissue::buildPictureRegion(png, spec); });
+    const auto message = refusal([&] { pcx = mkissue::buildPictureRegion(png, picture); });
     if (c.expected.empty()) {
       EXPECT_FALSE(message.has_value()) << *message;
-      EXPECT_EQ(pcx.size(), mkissue::region(spec.region).length);
+      EXPECT_EQ(pcx.size(), mkissue::region(picture.region).length);
       continue;
     }
     ASSERT_TRUE(message.has_value());

@@ -137,31 +137,31 @@ std::vector<uint8_t> buildTextRegion(const std::filesystem::path& articlesDir) {
   return bytes;
 }
 
-void checkPicture(const issue::IndexedImage& image, const PictureSpec& spec, const std::string& where) {
-  const std::string name(region(spec.region).name);
-  if (image.width != spec.width || image.height != spec.height) {
+void checkPicture(const issue::IndexedImage& image, const PictureSource& picture, const std::string& where) {
+  const std::string name(region(picture.region).name);
+  if (image.width != picture.width || image.height != picture.height) {
     throw IssueError(where + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                     " pixels, the " + name + " must be " + std::to_string(spec.width) + " x " +
-                     std::to_string(spec.height));
+                     " pixels, the " + name + " must be " + std::to_string(picture.width) + " x " +
+                     std::to_string(picture.height));
   }
-  if (image.pixels.size() != static_cast<size_t>(spec.width) * static_cast<size_t>(spec.height)) {
-    throw IssueError(where + ": " + str(image.pixels.size()) + " pixel values for " + std::to_string(spec.width) +
-                     " x " + std::to_string(spec.height));
+  if (image.pixels.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height)) {
+    throw IssueError(where + ": " + str(image.pixels.size()) + " pixel values for " + std::to_string(picture.width) +
+                     " x " + std::to_string(picture.height));
   }
   for (size_t i = 0; i < image.pixels.size(); ++i) {
-    if (image.pixels[i] > spec.maxValue) {
-      const size_t w = static_cast<size_t>(spec.width);
+    if (image.pixels[i] > picture.maxValue) {
+      const size_t w = static_cast<size_t>(picture.width);
       throw IssueError(where + ": pixel (" + str(i % w) + ", " + str(i / w) + ") is " + std::to_string(image.pixels[i]) +
-                       ", the " + name + " may use only 0.." + std::to_string(spec.maxValue));
+                       ", the " + name + " may use only 0.." + std::to_string(picture.maxValue));
     }
   }
 }
 
-std::vector<uint8_t> buildPictureRegion(const std::filesystem::path& png, const PictureSpec& spec) {
+std::vector<uint8_t> buildPictureRegion(const std::filesystem::path& png, const PictureSource& picture) {
   const std::string where = png.string();
   const issue::IndexedImage image = issue::readIndexedPng(png);
-  checkPicture(image, spec, where);
-  return issue::encodePcx(image, region(spec.region).length, where);
+  checkPicture(image, picture, where);
+  return issue::encodePcx(image, region(picture.region).length, where);
 }
 
 std::vector<uint8_t> buildTuneRegion(const std::filesystem::path& score, RegionId id) {
@@ -275,11 +275,11 @@ IssueFiles buildIssueFiles(const std::filesystem::path& issueDir) {
   archive.append(RegionId::Glyphs, buildGlyphRegion(glyphSource), glyphSource.string());
   const auto articlesDir = issueDir / "articles";
   archive.append(RegionId::TextPages, buildTextRegion(articlesDir), articlesDir.string());
-  for (const PictureSpec& spec : kPictures) {
-    const auto png = issueDir / "pictures" / spec.file;
-    archive.append(spec.region, buildPictureRegion(png, spec), png.string());
+  for (const PictureSource& picture : kPictures) {
+    const auto png = issueDir / "pictures" / picture.file;
+    archive.append(picture.region, buildPictureRegion(png, picture), png.string());
   }
-  for (const TuneSpec& tune : kTunes) {
+  for (const TuneSource& tune : kTunes) {
     const auto score = issueDir / "tunes" / tune.file;
     archive.append(tune.region, buildTuneRegion(score, tune.region), score.string());
   }

@@ -31,7 +31,7 @@ class Parser {
   void topLevel();
   void instrumentLine();
   void parseOscillator();
-  FilterSpec parseFilter(size_t& i);
+  FilterShape parseFilter(size_t& i);
   void parseEnvelope();
   void rowLine();
   uint8_t note(const std::string& t) const;
@@ -154,7 +154,7 @@ Score Parser::run() {
         fail("instrument '" + ins.id + "' changes for " + std::to_string(ms) +
              " ms, longer than its attack of " + std::to_string(ins.attackMs) + " ms");
     };
-    auto checkFilter = [&](const std::optional<FilterSpec>& f) {
+    auto checkFilter = [&](const std::optional<FilterShape>& f) {
       if (f) tooLong(f->glideMs);
     };
     checkFilter(ins.filter);
@@ -250,8 +250,8 @@ void Parser::topLevel() {
   }
 }
 
-FilterSpec Parser::parseFilter(size_t& i) {
-  FilterSpec f;
+FilterShape Parser::parseFilter(size_t& i) {
+  FilterShape f;
   const std::string& type = need(i, "filter type").text;
   if (type == "low") f.type = FilterType::Low;
   else if (type == "high") f.type = FilterType::High;

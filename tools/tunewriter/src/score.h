@@ -12,7 +12,7 @@ enum class Wave { Sine, Square, Saw, Triangle, Noise };
 enum class FilterType { Low, High, Band };
 
 // A resonant filter whose cutoff may glide from one frequency to another.
-struct FilterSpec {
+struct FilterShape {
   FilterType type = FilterType::Low;
   int fromHz = 0;
   int toHz = 0;   // equal to fromHz when it does not glide
@@ -33,7 +33,7 @@ struct Oscillator {
   int decayMs = 0;      // 0: steady; otherwise fades to `sustain` over this time
   int sustain = 0;      // percent left after the decay
   uint32_t seed = 1;    // noise stream
-  std::optional<FilterSpec> filter;
+  std::optional<FilterShape> filter;
 };
 
 struct EnvelopePoint {
@@ -51,7 +51,7 @@ struct Instrument {
   int attackMs = 0;     // played once before the loop
   int lengthMs = 0;     // one-shot length
   std::vector<Oscillator> oscillators;
-  std::optional<FilterSpec> filter;
+  std::optional<FilterShape> filter;
   int volume = 64;
   int pan = 128;
   std::vector<EnvelopePoint> envelope;

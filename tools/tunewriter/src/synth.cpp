@@ -85,9 +85,9 @@ class Additive {
 // cutoff), in fixed point: coefficients Q28, signal Q23.
 class Filter {
  public:
-  Filter(const FilterSpec& spec, uint32_t rate) : spec_(spec), rate_(rate) {
-    k_ = (int64_t{2} * (100 - spec.resonance) << 28) / 100;
-    setCutoff(spec.fromHz);
+  Filter(const FilterShape& shape, uint32_t rate) : shape_(shape), rate_(rate) {
+    k_ = (int64_t{2} * (100 - shape.resonance) << 28) / 100;
+    setCutoff(shape.fromHz);
   }
 
   void setCutoff(int64_t hz) {
@@ -105,9 +105,9 @@ class Filter {
 
   // Follows the glide: the cutoff moves fast at first and settles on the target.
   void step(size_t t, size_t glideSamples) {
-    if (spec_.fromHz == spec_.toHz || t > glideSamples) return;
+    if (shape_.fromHz == shape_.toHz || t > glideSamples) return;
     const int64_t curve = fallingCurve(t, glideSamples, 2);
-    setCutoff(spec_.toHz + (((spec_.fromHz - spec_.toHz) * curve) >> 16));
+    setCutoff(shape_.toHz + (((shape_.fromHz - shape_.toHz) * curve) >> 16));
   }
 
   int32_t process(int32_t in) {
@@ -118,7 +118,7 @@ class Filter {
     ic1_ = 2 * v1 - ic1_;
     ic2_ = 2 * v2 - ic2_;
     int64_t out = 0;
-    switch (spec_.type) {
+    switch (shape_.type) {
       case FilterType::Low: out = v2; break;
       case FilterType::High: out = v0 - ((k_ * v1) >> 28) - v2; break;
       case FilterType::Band: out = (k_ * v1) >> 28; break;
@@ -127,7 +127,7 @@ class Filter {
   }
 
  private:
-  FilterSpec spec_;
+  FilterShape shape_;
   uint32_t rate_;
   int64_t k_ = 0, g_ = 0, a1_ = 0, a2_ = 0, a3_ = 0;
   int64_t ic1_ = 0, ic2_ = 0;

@@ -29,10 +29,10 @@ class ArchiveAssembler {
 std::vector<uint8_t> buildGlyphRegion(const std::filesystem::path& glyphSource);
 std::vector<uint8_t> buildTextRegion(const std::filesystem::path& articlesDir);
 
-// Refuses a picture whose size is not the one of `spec` or whose pixels exceed
-// spec.maxValue, naming `where` and the first bad pixel.
-void checkPicture(const issue::IndexedImage& image, const PictureSpec& spec, const std::string& where);
-std::vector<uint8_t> buildPictureRegion(const std::filesystem::path& png, const PictureSpec& spec);
+// Refuses a picture whose size is not the one of `picture` or whose pixels exceed
+// picture.maxValue, naming `where` and the first bad pixel.
+void checkPicture(const issue::IndexedImage& image, const PictureSource& picture, const std::string& where);
+std::vector<uint8_t> buildPictureRegion(const std::filesystem::path& png, const PictureSource& picture);
 
 std::vector<uint8_t> buildTuneRegion(const std::filesystem::path& score, RegionId id);
 

@@ -62,7 +62,7 @@ static_assert(issue::kArticleIndex.back() == kTextPageCount);
 
 // The pictures as the reader places them; maxValue is the highest palette index the
 // reader tolerates in that picture (the rest of its palette is spoken for at run time).
-struct PictureSpec {
+struct PictureSource {
   RegionId region;
   std::string_view file;  // under issue/pictures/
   int width;
@@ -70,7 +70,7 @@ struct PictureSpec {
   uint8_t maxValue;
 };
 
-inline constexpr std::array<PictureSpec, 5> kPictures = {{
+inline constexpr std::array<PictureSource, 5> kPictures = {{
     {RegionId::Background, "background.png", 640, 480, 47},
     {RegionId::Picture0, "picture0.png", 288, 216, 63},
     {RegionId::Picture1, "picture1.png", 100, 100, 63},
@@ -78,12 +78,12 @@ inline constexpr std::array<PictureSpec, 5> kPictures = {{
     {RegionId::Picture3, "picture3.png", 320, 256, 63},
 }};
 
-struct TuneSpec {
+struct TuneSource {
   RegionId region;
   std::string_view file;  // under issue/tunes/
 };
 
-inline constexpr std::array<TuneSpec, 2> kTunes = {{
+inline constexpr std::array<TuneSource, 2> kTunes = {{
     {RegionId::Tune1, "tune1.score"},
     {RegionId::Tune2, "tune2.score"},
 }};

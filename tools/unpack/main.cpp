@@ -1,4 +1,4 @@
-// moxel-inspect GLOMWICK [--extract DIR]
+// moxel-unpack GLOMWICK [--extract DIR]
 // Lists the regions of an archive with checksums and the page ranges of the articles;
 // with --extract writes every region out in a form a person can open: the pictures as
 // PNG and as the PCX stored, the articles as UTF-8 text, the glyph set as a PNG sheet
@@ -153,20 +153,20 @@ void extract(const std::vector<uint8_t>& archive, const std::filesystem::path& d
     const auto v = static_cast<uint8_t>(i);
     sheetPalette[i] = {v, v, v};
   }
-  for (const mkissue::PictureSpec& spec : mkissue::kPictures) {
-    const std::vector<uint8_t> pcx = regionBytes(archive, spec.region);
-    const std::filesystem::path png = dir / spec.file;
+  for (const mkissue::PictureSource& picture : mkissue::kPictures) {
+    const std::vector<uint8_t> pcx = regionBytes(archive, picture.region);
+    const std::filesystem::path png = dir / picture.file;
     std::filesystem::path stored = png;
     stored.replace_extension(".pcx");
     mkissue::writeFileAtomically(stored, pcx);
     try {
-      const issue::IndexedImage image = issue::decodePcx(pcx, std::string(mkissue::region(spec.region).name));
+      const issue::IndexedImage image = issue::decodePcx(pcx, std::string(mkissue::region(picture.region).name));
       issue::writeIndexedPng(png, image);
       // The glyph colours are entries of the background's palette, so the sheet shows the
       // letters as the reader draws them.
-      if (spec.region == RegionId::Background) sheetPalette = image.palette;
+      if (picture.region == RegionId::Background) sheetPalette = image.palette;
     } catch (const issue::IssueError& e) {
-      std::fprintf(stderr, "moxel-inspect: %s (only the .pcx written)\n", e.what());
+      std::fprintf(stderr, "moxel-unpack: %s (only the .pcx written)\n", e.what());
     }
   }
 
@@ -217,13 +217,13 @@ void extract(const std::vector<uint8_t>& archive, const std::filesystem::path& d
 int main(int argc, char** argv) {
   const bool extracting = argc == 4 && std::string(argv[2]) == "--extract";
   if (argc != 2 && !extracting) {
-    std::fprintf(stderr, "usage: moxel-inspect GLOMWICK [--extract DIR]\n");
+    std::fprintf(stderr, "usage: moxel-unpack GLOMWICK [--extract DIR]\n");
     return 2;
   }
   try {
     const std::vector<uint8_t> archive = mkissue::readFileBytes(argv[1]);
     if (archive.size() != mkissue::kArchiveBytes) {
-      std::fprintf(stderr, "moxel-inspect: %s: %zu bytes, the archive is %zu\n", argv[1], archive.size(),
+      std::fprintf(stderr, "moxel-unpack: %s: %zu bytes, the archive is %zu\n", argv[1], archive.size(),
                    mkissue::kArchiveBytes);
       return 1;
     }
@@ -233,7 +233,7 @@ int main(int argc, char** argv) {
       list(archive, argv[1]);
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "moxel-inspect: %s\n", e.what());
+    std::fprintf(stderr, "moxel-unpack: %s\n", e.what());
     return 1;
   }
   return 0;
