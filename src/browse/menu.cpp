@@ -48,7 +48,9 @@ void runMenuBrowser() {
   BrowseState& s = browseState;
   do {
     waitRetrace(1);
-    if (shownRow != s.currentRow && shownRow != s.previousRow) setPaletteEntry(static_cast<uint8_t>(48 + shownRow), 63, 63, 63);
+    if (shownRow != s.currentRow && shownRow != s.previousRow) {
+      setPaletteEntry(static_cast<uint8_t>(48 + shownRow), 63, 63, 63);
+    }
     // Entry 68 (no row) takes the cyan first and is turned white at once.
     setPaletteEntry(static_cast<uint8_t>(48 + s.currentRow), 0, 63, 63);
     setPaletteEntry(static_cast<uint8_t>(48 + s.previousRow), 63, 63, 63);

@@ -14,9 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path freshCopy(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("moxel-faults-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = rig::tempFolder("faults-" + name);
   for (const char* file : {"glomwick", "wickglom"}) fs::copy_file(fs::path(MOXEL_ISSUE_DIR) / file, dir / file);
   return dir;
 }
