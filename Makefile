@@ -4,10 +4,15 @@
 BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libopenmpt-dev libpng-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES  := xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind python3
+# The web page: emscripten, and libopenmpt's source unpacked with dpkg-dev; its test and
+# benchmark drive Debian's Chromium from Node.js.
+WEB_PACKAGES   := emscripten dpkg-dev python3 nodejs
+WEB_TEST_PACKAGES := chromium
 PRESET ?= $(if $(CI),ci,default)
 JOBS   ?= $(shell nproc)
 
-.PHONY: run test build deps test-deps test-sanitizers test-fuzz test-memcheck bench clean
+.PHONY: run test build deps test-deps test-sanitizers test-fuzz test-memcheck bench clean \
+        web serve-web web-deps test-web bench-web
 
 run: build
 	cd build/issue && ../moxel
@@ -16,7 +21,7 @@ test: test-deps
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) -j $(JOBS)
 	cd build && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory test-sanitizers test-fuzz test-memcheck
+	$(MAKE) --no-print-directory test-sanitizers test-fuzz test-memcheck test-web
 
 # The rig's tests again with AddressSanitizer and UndefinedBehaviorSanitizer (the windowed
 # host tests run in the normal build).
@@ -54,5 +59,38 @@ deps:
 test-deps:
 	@./tools/ensure-packages $(BUILD_PACKAGES) $(TEST_PACKAGES)
 
+# The web page in build-web/site: the reader compiled with emscripten, beside the issue
+# files the native build makes. Debian's emcc finds its optimizer's modules only through
+# NODE_PATH.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+web: web-deps
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) -j $(JOBS) --target menu_titles issue_files
+	./tools/fetch-libopenmpt build-web/libopenmpt-src
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DMOXEL_NATIVE_BUILD=$(CURDIR)/build
+	$(EMSCRIPTEN_ENV) cmake --build build-web -j $(JOBS)
+
+serve-web: web
+	./tools/serve-web build-web/site
+
+# The page in headless Chromium, against the rig's frames of the same pages.
+test-web: web test-deps
+	@./tools/ensure-packages $(WEB_TEST_PACKAGES)
+	cmake --build --preset $(PRESET) -j $(JOBS) --target webframes
+	mkdir -p build/web-frames
+	build/tests/web/webframes build/issue build/web-frames
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	MOXEL_SITE=build-web/site MOXEL_FRAMES=build/web-frames node --test --test-concurrency=1 tests/web/web_test.mjs
+
+# The page's figures of the README.
+bench-web: web test-deps
+	@./tools/ensure-packages $(WEB_TEST_PACKAGES)
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	node bench/web.mjs build-web/site
+
+web-deps:
+	@./tools/ensure-packages $(BUILD_PACKAGES) $(WEB_PACKAGES)
+	@command -v npm >/dev/null || ./tools/ensure-packages npm
+
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-web

@@ -1,0 +1,174 @@
+// The page around the reader: the text console, the canvas, full screen, the audio output
+// and the end screen. The program (moxel.js) calls Module.page; the rest is the page's own.
+"use strict";
+
+(function () {
+  const ROWS = 25;
+  const $ = (id) => document.getElementById(id);
+  const consoleEl = $("console"), screenEl = $("screen"), endedEl = $("ended");
+  const statusEl = $("status"), soundNote = $("sound-note"), reader = $("reader");
+  const params = new URLSearchParams(location.search);
+
+  // The issue files, fetched while the program's module compiles.
+  const issueFiles = ["glomwick", "wickglom"];
+  const issueData = Promise.all(issueFiles.map((name) =>
+    fetch(name).then((r) => {
+      if (!r.ok) throw new Error(`${name}: ${r.status} ${r.statusText}`);
+      return r.arrayBuffer();
+    })));
+
+  // The text console: the lines written since the last clear, the last 25 shown.
+  let lines = [];
+  function showConsole() {
+    consoleEl.textContent = lines.slice(-ROWS).join("\n") + (lines.length ? "\n" : "");
+  }
+
+  // The canvas: one ImageData the size of the screen, filled from the program's memory.
+  const context = screenEl.getContext("2d", { alpha: false });
+  const image = context.createImageData(640, 480);
+
+  // The audio output: an AudioWorklet that pulls the player's samples from the program.
+  const audio = { context: null, node: null, analyser: null, channels: 1 };
+
+  function setStatus(text) { statusEl.textContent = text; }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else reader.requestFullscreen().catch(() => {});
+  }
+  $("fullscreen").addEventListener("click", (e) => {
+    toggleFullscreen();
+    e.currentTarget.blur();  // keys stay with the reader, not with the button
+  });
+  $("restart").addEventListener("click", () => location.reload());
+  screenEl.addEventListener("contextmenu", (e) => e.preventDefault());
+
+  // Browsers let a page sound only after a key or a click on it.
+  function startSound() {
+    if (audio.context && audio.context.state !== "running") audio.context.resume().catch(() => {});
+  }
+  for (const type of ["keydown", "mousedown", "touchstart", "pointerdown"]) {
+    window.addEventListener(type, startSound, { capture: true });
+  }
+  function noteSound() {
+    soundNote.hidden = !audio.context || audio.context.state === "running";
+  }
+
+  function pull(frames) {
+    // The program renders between its own steps; each answer is a fresh buffer per channel.
+    const ptr = Module._moxel_render_audio(frames);
+    const channels = audio.channels;
+    const planes = [];
+    for (let c = 0; c < channels; ++c) planes.push(new Float32Array(frames));
+    if (ptr) {
+      const samples = Module.HEAP16.subarray(ptr >> 1, (ptr >> 1) + frames * channels);
+      for (let i = 0, n = 0; i < frames; ++i) {
+        for (let c = 0; c < channels; ++c) planes[c][i] = samples[n++] / 32768;
+      }
+    }
+    audio.node.port.postMessage({ planes }, planes.map((p) => p.buffer));
+  }
+
+  async function openAudio(rate, channels) {
+    let context;
+    try {
+      context = new AudioContext({ sampleRate: rate, latencyHint: "interactive" });
+    } catch (e) {
+      context = new AudioContext({ latencyHint: "interactive" });  // the browser's own rate
+    }
+    audio.context = context;
+    audio.channels = channels;
+    context.addEventListener("statechange", noteSound);
+    noteSound();
+    await context.audioWorklet.addModule("moxel-audio.js");
+    if (audio.context !== context) return;  // closed meanwhile
+    const node = new AudioWorkletNode(context, "moxel-output", {
+      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [channels],
+      processorOptions: { channels, rate, outputRate: context.sampleRate },
+    });
+    node.port.onmessage = (e) => { if (audio.node === node && !Module.ended) pull(e.data.need); };
+    const analyser = new AnalyserNode(context, { fftSize: 2048 });
+    node.connect(analyser);
+    analyser.connect(context.destination);
+    audio.node = node;
+    audio.analyser = analyser;
+  }
+
+  function closeAudio() {
+    if (audio.node) audio.node.port.onmessage = null;
+    if (audio.context) audio.context.close().catch(() => {});
+    audio.context = audio.node = audio.analyser = null;
+    noteSound();
+  }
+
+  // What a test or a curious reader can ask of the page.
+  window.moxelPage = {
+    // The loudness of what the page plays now: the root mean square of the last samples.
+    audioLevel() {
+      if (!audio.analyser || audio.context.state !== "running") return 0;
+      const data = new Float32Array(audio.analyser.fftSize);
+      audio.analyser.getFloatTimeDomainData(data);
+      let sum = 0;
+      for (const v of data) sum += v * v;
+      return Math.sqrt(sum / data.length);
+    },
+    audioState() { return audio.context ? audio.context.state : "none"; },
+    frames: 0,           // frames drawn on the canvas
+    lastFrameAt: 0,      // performance.now() of the last
+    exitCode: null,
+  };
+
+  window.Module = {
+    page: {
+      keysAhead: params.get("keys") || "",
+      consoleClear() { lines = []; showConsole(); },
+      consoleLine(text) { lines.push(text); showConsole(); },
+      showScreen(shown) {
+        screenEl.hidden = !shown;
+        consoleEl.hidden = shown;
+        if (shown) screenEl.focus();
+      },
+      present(ptr) {
+        image.data.set(Module.HEAPU8.subarray(ptr, ptr + 640 * 480 * 4));
+        context.putImageData(image, 0, 0);
+        window.moxelPage.frames++;
+        window.moxelPage.lastFrameAt = performance.now();
+      },
+      audioOpen(rate, channels) {
+        if (typeof AudioContext !== "function" || typeof AudioWorkletNode !== "function") return false;
+        openAudio(rate, channels).catch((e) => { console.error("moxel: no audio output:", e); closeAudio(); });
+        return true;
+      },
+      audioClose: closeAudio,
+      toggleFullscreen,
+      ended(code) {
+        Module.ended = true;
+        closeAudio();
+        lines.push("", `The reader has ended (exit code ${code}).`);
+        screenEl.hidden = true;
+        consoleEl.hidden = false;
+        consoleEl.classList.add("quiet");
+        showConsole();
+        endedEl.hidden = false;
+        $("restart").focus();
+        setStatus("");
+        window.moxelPage.exitCode = code;
+      },
+    },
+    preRun: [() => {
+      Module.addRunDependency("issue");
+      issueData.then((buffers) => {
+        Module.FS.mkdir("/issue");
+        issueFiles.forEach((name, i) => Module.FS.writeFile(`/issue/${name}`, new Uint8Array(buffers[i])));
+        Module.FS.chdir("/issue");
+        Module.removeRunDependency("issue");
+      }, (e) => {
+        setStatus(`The issue files could not be loaded: ${e.message}`);
+      });
+    }],
+    onRuntimeInitialized() { setStatus(""); },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  };
+  showConsole();
+})();

@@ -1,0 +1,305 @@
+#include "platform/web/web_board.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/pc/frame.h"
+#include "platform/pc/machine.h"
+#include "platform/web/keycodes.h"
+
+// The page's side of the board (page.js): the console, the canvas, the audio output and
+// the end screen. Each call is a short step; none of them waits.
+EM_JS(void, page_console_clear, (), { Module.page.consoleClear(); });
+EM_JS(void, page_console_line, (const char* text, int length), {
+  Module.page.consoleLine(UTF8ToString(text, length));
+});
+EM_JS(void, page_show_screen, (int shown), { Module.page.showScreen(shown != 0); });
+EM_JS(void, page_present, (const void* rgba), { Module.page.present(rgba); });
+EM_JS(int, page_audio_open, (int rate, int channels), { return Module.page.audioOpen(rate, channels) ? 1 : 0; });
+EM_JS(void, page_audio_close, (), { Module.page.audioClose(); });
+EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
+EM_JS(void, page_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
+
+namespace web {
+
+namespace {
+constexpr const char* kScreen = "#screen";
+// A change of the mouse buttons may go in the second frame after the previous change: the
+// program has then had one whole frame with the previous state.
+constexpr uint64_t kFramesBetweenButtonChanges = 2;
+// The console waits for a key in steps this long (milliseconds).
+constexpr int kConsolePollMs = 16;
+// The board the page's audio output pulls from.
+WebBoard* audioBoard = nullptr;
+}  // namespace
+
+WebBoard::WebBoard(std::string keysAhead) : start_(emscripten_get_now()) {
+  audioBoard = this;
+  consoleKeys_.assign(keysAhead.begin(), keysAhead.end());
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
+  emscripten_set_mousedown_callback(kScreen, this, true, onMouse);
+  emscripten_set_mousemove_callback(kScreen, this, true, onMouse);
+  // A button let go outside the canvas still comes up.
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, onMouse);
+  emscripten_set_touchstart_callback(kScreen, this, true, onTouch);
+  emscripten_set_touchmove_callback(kScreen, this, true, onTouch);
+  emscripten_set_touchend_callback(kScreen, this, true, onTouch);
+  emscripten_set_touchcancel_callback(kScreen, this, true, onTouch);
+  // A page that loses focus never hears the keys come up.
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, onBlur);
+}
+
+WebBoard::~WebBoard() {
+  emscripten_html5_remove_all_event_listeners();
+  if (audioBoard == this) audioBoard = nullptr;
+}
+
+void WebBoard::attach(pc::Machine& machine) { machine_ = &machine; }
+
+uint64_t WebBoard::nowMicros() {
+  const double ms = emscripten_get_now() - start_;
+  return ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1000.0);
+}
+
+void WebBoard::handOver() {
+  if (machine_ == nullptr) return;
+  keys_.release(*machine_);
+  settleButtons();
+}
+
+void WebBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
+  const uint64_t events = machine_->inputEvents;
+  for (;;) {
+    handOver();
+    const uint64_t now = nowMicros();
+    if (now >= deadline) return;
+    if (wakeOnInput && machine_->inputEvents != events) return;
+    const uint64_t remaining = deadline - now;
+    if (remaining < 1000) {
+      // The rest of a retrace: shorter than the browser's timers can wait.
+      while (nowMicros() < deadline) {
+      }
+      return;
+    }
+    // Back to the browser until the deadline: it draws, plays and hands in the input
+    // events meanwhile. Rounded up: waking a little late is harmless, early costs a turn.
+    emscripten_sleep(static_cast<unsigned>((remaining + 999) / 1000));
+  }
+}
+
+bool WebBoard::openScreen() {
+  if (!screenOpen_) {
+    screenOpen_ = true;
+    shownMemory_.clear();
+    page_show_screen(1);
+  }
+  return true;
+}
+
+void WebBoard::closeScreen() {
+  if (!screenOpen_) return;
+  screenOpen_ = false;
+  shownMemory_.clear();
+  shownDac_.clear();
+  page_show_screen(0);
+}
+
+void WebBoard::present(const pc::Machine& machine) {
+  if (!screenOpen_) return;
+  // An unchanged frame is not drawn again. Only the banks the program selected since the
+  // last frame can have changed, and only the visible 640 columns of each line count.
+  constexpr size_t kPixels = size_t{pc::kScreenWidth} * pc::kScreenHeight;
+  const uint8_t* memory = machine.vesa.memory.data();
+  const uint16_t touched = static_cast<uint16_t>(machine.vesa.touchedBanks | (1u << machine.vesa.bank));
+  machine.vesa.touchedBanks = 0;
+  bool same = shownMemory_.size() == kPixels && std::memcmp(shownDac_.data(), machine.dac.rgb.data(), 768) == 0;
+  for (int y = 0; same && y < pc::kScreenHeight; ++y) {
+    if ((touched & (1u << (y >> 6))) == 0) {
+      y |= 63;  // the rest of this bank's lines are as they were
+      continue;
+    }
+    same = std::memcmp(shownMemory_.data() + y * pc::kScreenWidth, memory + y * 1024, pc::kScreenWidth) == 0;
+  }
+  if (same) return;
+  shownMemory_.resize(kPixels);
+  for (int y = 0; y < pc::kScreenHeight; ++y) {
+    std::memcpy(shownMemory_.data() + y * pc::kScreenWidth, memory + y * 1024, pc::kScreenWidth);
+  }
+  shownDac_.assign(machine.dac.rgb.begin(), machine.dac.rgb.end());
+  pixels_.resize(kPixels);
+  pc::renderFrame(machine, pixels_.data(), pc::kScreenWidth);
+  // 0xAARRGGBB to the canvas's byte order R, G, B, A (a little-endian 0xAABBGGRR).
+  for (uint32_t& p : pixels_) p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+  page_present(pixels_.data());
+}
+
+void WebBoard::consoleClear() { page_console_clear(); }
+
+void WebBoard::consoleWriteLine(std::string_view text) {
+  page_console_line(text.data(), static_cast<int>(text.size()));
+}
+
+std::optional<char> WebBoard::consoleReadKey() {
+  // A page's keyboard never ends: the console waits for as long as it takes.
+  for (;;) {
+    if (breakFlag_) return '\0';  // the console layer looks at the break next
+    if (!consoleKeys_.empty()) {
+      const char c = consoleKeys_.front();
+      consoleKeys_.pop_front();
+      return c;
+    }
+    emscripten_sleep(kConsolePollMs);
+    handOver();
+  }
+}
+
+bool WebBoard::takeBreak() {
+  const bool noted = breakFlag_;
+  breakFlag_ = false;
+  return noted;
+}
+
+bool WebBoard::openAudio(int rate, int channels, pc::AudioRender render) {
+  if (page_audio_open(rate, channels) == 0) return false;
+  render_ = std::move(render);
+  audioChannels_ = channels;
+  audioOpen_ = true;
+  return true;
+}
+
+void WebBoard::closeAudio() {
+  if (!audioOpen_) return;
+  page_audio_close();
+  render_ = nullptr;
+  audioOpen_ = false;
+}
+
+const int16_t* WebBoard::renderAudio(int frames) {
+  const size_t samples = static_cast<size_t>(std::max(frames, 0)) * static_cast<size_t>(std::max(audioChannels_, 1));
+  audioBuffer_.assign(samples, 0);
+  if (audioOpen_ && render_ && frames > 0) render_(audioBuffer_.data(), frames);
+  return audioBuffer_.data();
+}
+
+void WebBoard::exitProgram(int code) {
+  emscripten_html5_remove_all_event_listeners();
+  closeAudio();
+  page_ended(code);
+  emscripten_force_exit(code);
+  __builtin_unreachable();
+}
+
+// Input. The callbacks run while the program waits in emscripten_sleep, exactly where the
+// native host hands its events to the machine.
+
+EM_BOOL WebBoard::onKey(int type, const EmscriptenKeyboardEvent* event, void* self) {
+  return static_cast<WebBoard*>(self)->key(*event, type == EMSCRIPTEN_EVENT_KEYDOWN) ? EM_TRUE : EM_FALSE;
+}
+
+bool WebBoard::key(const EmscriptenKeyboardEvent& event, bool down) {
+  const uint16_t usage = usageFromCode(event.code);
+  if (down && !screenOpen_) {
+    // The text console: a character key is a keystroke, Ctrl+C the break.
+    if (event.ctrlKey && usage == 6) {
+      breakFlag_ = true;
+      return true;
+    }
+    if (!event.ctrlKey && !event.altKey && !event.metaKey && std::strlen(event.key) == 1 && !event.repeat) {
+      consoleKeys_.push_back(event.key[0]);
+    }
+  }
+  if (usage == 0 || machine_ == nullptr) return false;
+  if (!down && !held_[usage]) {
+    // The key went down before the page had focus: the machine never heard of it.
+    return readerUsesKey(usage);
+  }
+  held_[usage] = down;
+  const bool altHeld = event.altKey || held_[226] || held_[230];
+  switch (keys_.key(*machine_, usage, down, event.repeat, altHeld)) {
+    case host::KeyFeed::Result::toggleFullscreen:
+      page_toggle_fullscreen();  // inside the key's own event: the browser allows it here
+      return true;
+    case host::KeyFeed::Result::ignored: return true;  // the rest of the host's Alt+Enter
+    case host::KeyFeed::Result::toProgram: break;
+  }
+  return readerUsesKey(usage);
+}
+
+EM_BOOL WebBoard::onMouse(int type, const EmscriptenMouseEvent* event, void* self) {
+  auto* board = static_cast<WebBoard*>(self);
+  if (board->machine_ == nullptr || !board->screenOpen_) return EM_FALSE;
+  if (type != EMSCRIPTEN_EVENT_MOUSEUP) board->pointerAt(event->targetX, event->targetY);
+  if (type != EMSCRIPTEN_EVENT_MOUSEMOVE) board->wantButtons((event->buttons & 1) != 0, (event->buttons & 2) != 0);
+  return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL WebBoard::onTouch(int type, const EmscriptenTouchEvent* event, void* self) {
+  auto* board = static_cast<WebBoard*>(self);
+  if (board->machine_ == nullptr || !board->screenOpen_) return EM_TRUE;
+  // One finger is the pointer: where it touches, the left button goes down.
+  for (int i = 0; i < event->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = event->touches[i];
+    if (!t.isChanged) continue;
+    board->pointerAt(t.targetX, t.targetY);
+    board->wantButtons(type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHMOVE, false);
+    break;
+  }
+  return EM_TRUE;  // no page scrolling, no mouse events made up from the touch
+}
+
+EM_BOOL WebBoard::onBlur(int, const EmscriptenFocusEvent*, void* self) {
+  static_cast<WebBoard*>(self)->letGoOfEverything();
+  return EM_FALSE;
+}
+
+void WebBoard::letGoOfEverything() {
+  if (machine_ == nullptr) return;
+  for (uint16_t usage = 0; usage < held_.size(); ++usage) {
+    if (!held_[usage]) continue;
+    held_[usage] = false;
+    keys_.key(*machine_, usage, false, false, false);
+  }
+  wantButtons(false, false);
+}
+
+void WebBoard::pointerAt(long cssX, long cssY) {
+  // The canvas may be shown at any size: its drawing buffer is the screen's 640 x 480.
+  double width = 0, height = 0;
+  if (emscripten_get_element_css_size(kScreen, &width, &height) != EMSCRIPTEN_RESULT_SUCCESS || width <= 0 ||
+      height <= 0) {
+    return;
+  }
+  const int x = std::clamp(static_cast<int>(std::floor(static_cast<double>(cssX) * pc::kScreenWidth / width)), 0,
+                           pc::kScreenWidth - 1);
+  const int y = std::clamp(static_cast<int>(std::floor(static_cast<double>(cssY) * pc::kScreenHeight / height)), 0,
+                           pc::kScreenHeight - 1);
+  machine_->mouseMoved(x, y);
+}
+
+void WebBoard::wantButtons(bool left, bool right) {
+  wantLeft_ = left;
+  wantRight_ = right;
+  settleButtons();
+}
+
+void WebBoard::settleButtons() {
+  if (machine_ == nullptr || (wantLeft_ == haveLeft_ && wantRight_ == haveRight_)) return;
+  const uint64_t frame = pc::Machine::frameAt(machine_->now());
+  if (buttonsEverChanged_ && frame < buttonsChanged_ + kFramesBetweenButtonChanges) return;
+  machine_->mouseButtons(wantLeft_, wantRight_);
+  haveLeft_ = wantLeft_;
+  haveRight_ = wantRight_;
+  buttonsChanged_ = frame;
+  buttonsEverChanged_ = true;
+}
+
+// The page's audio output pulls the next frames.
+extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* moxel_render_audio(int frames) {
+  return audioBoard != nullptr ? audioBoard->renderAudio(frames) : nullptr;
+}
+
+}  // namespace web

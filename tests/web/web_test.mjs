@@ -1,0 +1,176 @@
+// The web page in Debian's Chromium, headless: the text console, the canvas against the
+// rig's frames pixel for pixel, keys, mouse and touch, full screen, the sound and the end.
+//
+//   MOXEL_SITE=build-web/site MOXEL_FRAMES=DIR node --test tests/web/web_test.mjs
+// DIR holds the rig's frames (webframes); screenshots of failures go there too.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { canvasRgb, launch, screenPoint, settle, sleep, startServer, tap, until } from "./browser.mjs";
+
+const site = process.env.MOXEL_SITE;
+const frames = process.env.MOXEL_FRAMES;
+assert.ok(site && frames, "MOXEL_SITE and MOXEL_FRAMES name the page and the rig's frames");
+
+let server, browser;
+before(async () => {
+  server = await startServer(site);
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+async function open(query, viewport = { width: 1000, height: 800 }) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(String(e)));
+  page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
+  await page.goto(server.address + query);
+  return { page, problems };
+}
+
+const consoleText = (page) => page.$eval("#console", (e) => e.textContent);
+
+async function expectFrame(page, name) {
+  await settle(page);
+  const got = await canvasRgb(page);
+  const want = fs.readFileSync(path.join(frames, `${name}.rgb`));
+  assert.equal(got.length, want.length, `${name}: canvas size`);
+  let differ = 0;
+  for (let i = 0; i < got.length; i += 3) {
+    if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) ++differ;
+  }
+  if (differ) await page.screenshot({ path: path.join(frames, `page-${name}.png`) });
+  assert.equal(differ, 0, `${name}: ${differ} pixels differ from the rig's frame`);
+}
+
+test("the quicksetup on the page's console: keys ahead from ?keys=, then typed ones", async () => {
+  const { page, problems } = await open("?keys=2");
+  await until(page, () => document.getElementById("console").textContent.includes("Choose mixing rate"),
+              "the rate question after the key given ahead");
+  const text = await consoleText(page);
+  for (const line of ["Moxel #04 quicksetup", "Choose sound device", "1  Sound Blaster - mono",
+                      "5  No sound - no quality", "1  12 KHz", "9  44 KHz"]) {
+    assert.ok(text.includes(line), `the console shows "${line}"`);
+  }
+  // Keys outside the question's range are passed over, as in the terminal.
+  await tap(page, "0");
+  await tap(page, "a");
+  assert.ok(!(await consoleText(page)).includes("Soundcard IRQ"), "0 and a answer nothing");
+  await tap(page, "1");
+  await until(page, () => document.getElementById("console").textContent.includes("Soundcard IRQ"), "the IRQ question");
+  const lines = (await consoleText(page)).split("\n");
+  assert.ok(lines.length <= 26, `at most 25 rows and the cursor: ${lines.length}`);
+  await tap(page, "1");
+  await tap(page, "1");  // port 210h
+  await until(page, () => !document.getElementById("screen").hidden, "the screen after the last answer");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("browsing with ?keys=5: the pages equal the rig's frames, the reader's keys stay with it, it ends", async () => {
+  const { page, problems } = await open("?keys=5");
+  await page.evaluate(() => {
+    window.keyLog = [];
+    window.addEventListener("keydown", (e) => keyLog.push([e.code, e.defaultPrevented]));
+  });
+  await until(page, () => !document.getElementById("screen").hidden, "the screen to open");
+  const size = await page.$eval("#screen", (c) => [c.width, c.height, c.getBoundingClientRect().width,
+                                                   c.getBoundingClientRect().height]);
+  assert.deepEqual(size.slice(0, 2), [640, 480], "the drawing buffer is the screen's");
+  assert.ok(Math.abs(size[2] / size[3] - 4 / 3) < 0.01 && size[2] > 640, `scaled up, 4:3: ${size}`);
+
+  // The pointer in canvas pixels at a scale of about 1.56.
+  let p = await screenPoint(page, 300, 420);
+  await page.mouse.move(p.x, p.y);
+  await expectFrame(page, "cover");
+
+  await tap(page, "a");  // no key of the reader: the browser keeps it
+  await tap(page, "ArrowUp");
+  await tap(page, "Enter");
+  await expectFrame(page, "help1");
+  await tap(page, "ArrowRight");
+  await expectFrame(page, "help2");
+  p = await screenPoint(page, 495, 403);  // the left-arrow button, tapped on a touch screen
+  await page.touchscreen.tap(p.x, p.y);
+  await expectFrame(page, "help1-tapped");
+  p = await screenPoint(page, 573, 403);  // the right-arrow button, clicked
+  await page.mouse.click(p.x, p.y, { delay: 60 });
+  await expectFrame(page, "help2-clicked");
+  await tap(page, "Escape");
+  await expectFrame(page, "back");
+
+  const log = await page.evaluate(() => keyLog);
+  for (const [code, prevented] of log) {
+    assert.equal(prevented, code !== "KeyA", `${code} ${prevented ? "taken from" : "left to"} the browser`);
+  }
+
+  await tap(page, "Escape");
+  await until(page, () => moxelPage.exitCode !== null, "the end");
+  assert.equal(await page.evaluate(() => moxelPage.exitCode), 0);
+  assert.ok((await consoleText(page)).trimEnd().endsWith("The reader has ended (exit code 0)."));
+  assert.equal(await page.$eval("#ended", (e) => e.hidden), false, "the button to start again");
+  assert.equal(await page.$eval("#screen", (e) => e.hidden), true);
+
+  // Starting again runs the reader from its dialog.
+  await Promise.all([page.waitForNavigation(), page.click("#restart")]);
+  await until(page, () => moxelPage.exitCode === null && !document.getElementById("screen").hidden,
+              "the reader running again");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("Alt+Enter and the button switch full screen; the program never sees Alt+Enter", async () => {
+  const { page, problems } = await open("?keys=5");
+  const p = await screenPoint(page, 300, 420);
+  await page.mouse.move(p.x, p.y);
+  await settle(page);
+  await page.keyboard.down("Alt");
+  await page.keyboard.press("Enter", { delay: 40 });
+  await page.keyboard.up("Alt");
+  await until(page, () => document.fullscreenElement?.id === "reader", "full screen");
+  const box = await page.$eval("#screen", (c) => [c.getBoundingClientRect().width, c.getBoundingClientRect().height]);
+  assert.ok(Math.abs(box[0] / box[1] - 4 / 3) < 0.01, `4:3 in full screen: ${box}`);
+  await sleep(300);
+  // Enter would have opened the highlighted article; the contents are still shown.
+  await expectFrame(page, "cover");
+  await page.keyboard.down("Alt");
+  await page.keyboard.press("Enter", { delay: 40 });
+  await page.keyboard.up("Alt");
+  await until(page, () => !document.fullscreenElement, "full screen left");
+  await page.click("#fullscreen");
+  await until(page, () => document.fullscreenElement?.id === "reader", "full screen from the button");
+  await page.evaluate(() => document.exitFullscreen());
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("with ?keys=2912 the sound starts at the first key and F3 silences it", async () => {
+  const { page, problems } = await open("?keys=2912");
+  await until(page, () => moxelPage.audioState() === "suspended", "the audio output waiting for a gesture");
+  assert.equal(await page.$eval("#sound-note", (e) => e.hidden), false, "the page says the sound waits");
+  await settle(page);
+  await tap(page, "a");
+  await until(page, () => moxelPage.audioState() === "running", "the audio output running");
+  assert.equal(await page.$eval("#sound-note", (e) => e.hidden), true);
+  let loudest = 0;
+  for (let i = 0; i < 40 && loudest < 0.01; ++i) {
+    await sleep(50);
+    loudest = Math.max(loudest, await page.evaluate(() => moxelPage.audioLevel()));
+  }
+  assert.ok(loudest >= 0.01, `the page plays music: level ${loudest}`);
+  await tap(page, "F3");
+  await sleep(500);
+  let after = 0;
+  for (let i = 0; i < 20; ++i) {
+    await sleep(50);
+    after = Math.max(after, await page.evaluate(() => moxelPage.audioLevel()));
+  }
+  assert.equal(after, 0, "silence after F3");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
