@@ -57,10 +57,13 @@ export async function until(page, test, what, timeout = 15000, ...args) {
   }
 }
 
-// Waits until the canvas has shown no new frame for `quietMs`.
+// Waits until the canvas has shown no new frame for `quietMs`, counted from now at the
+// earliest: what was just done may not have drawn anything yet.
 export async function settle(page, quietMs = 600, timeout = 15000) {
-  await until(page, (q) => !document.getElementById("screen").hidden && moxelPage.frames > 0 &&
-                           performance.now() - moxelPage.lastFrameAt > q, "the screen to settle", timeout, quietMs);
+  const since = await page.evaluate(() => performance.now());
+  await until(page, (q, t) => !document.getElementById("screen").hidden && moxelPage.frames > 0 &&
+                              performance.now() - Math.max(moxelPage.lastFrameAt, t) > q,
+              "the screen to settle", timeout, quietMs, since);
 }
 
 // The canvas as 640 x 480 RGB bytes.
@@ -80,11 +83,17 @@ export async function canvasRgb(page) {
   return Buffer.from(text, "base64");
 }
 
-// Where a point of the screen's 640 x 480 lies in the page, at whatever size it is shown.
+// Where a pixel of the screen's 640 x 480 lies in the page, at whatever size it is shown: a
+// whole CSS pixel inside it, as mouse events carry whole pixels.
 export async function screenPoint(page, x, y) {
   return page.evaluate((px, py) => {
     const r = document.getElementById("screen").getBoundingClientRect();
-    return { x: r.left + (px + 0.5) * r.width / 640, y: r.top + (py + 0.5) * r.height / 480 };
+    const inside = (origin, size, pixels, p) => {
+      const from = origin + p * size / pixels, to = origin + (p + 1) * size / pixels;
+      const whole = Math.ceil(from);
+      return whole < to ? whole : (from + to) / 2;
+    };
+    return { x: inside(r.left, r.width, 640, px), y: inside(r.top, r.height, 480, py) };
   }, x, y);
 }
 

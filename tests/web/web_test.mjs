@@ -35,17 +35,25 @@ async function open(query, viewport = { width: 1000, height: 800 }) {
 
 const consoleText = (page) => page.$eval("#console", (e) => e.textContent);
 
-async function expectFrame(page, name) {
+async function expectFrame(page, name, shot = name) {
   await settle(page);
   const got = await canvasRgb(page);
   const want = fs.readFileSync(path.join(frames, `${name}.rgb`));
   assert.equal(got.length, want.length, `${name}: canvas size`);
   let differ = 0;
+  const box = [640, 480, -1, -1];
   for (let i = 0; i < got.length; i += 3) {
-    if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) ++differ;
+    if (got[i] === want[i] && got[i + 1] === want[i + 1] && got[i + 2] === want[i + 2]) continue;
+    ++differ;
+    const x = (i / 3) % 640, y = Math.floor(i / 3 / 640);
+    box[0] = Math.min(box[0], x); box[1] = Math.min(box[1], y);
+    box[2] = Math.max(box[2], x); box[3] = Math.max(box[3], y);
   }
-  if (differ) await page.screenshot({ path: path.join(frames, `page-${name}.png`) });
-  assert.equal(differ, 0, `${name}: ${differ} pixels differ from the rig's frame`);
+  if (differ) {
+    fs.writeFileSync(path.join(frames, `page-${shot}.rgb`), got);
+    await page.screenshot({ path: path.join(frames, `page-${shot}.png`) });
+  }
+  assert.equal(differ, 0, `${name}: ${differ} pixels differ from the rig's frame, within ${box}`);
 }
 
 test("the quicksetup on the page's console: keys ahead from ?keys=, then typed ones", async () => {
@@ -126,8 +134,11 @@ test("browsing with ?keys=5: the pages equal the rig's frames, the reader's keys
 
 test("Alt+Enter and the button switch full screen; the program never sees Alt+Enter", async () => {
   const { page, problems } = await open("?keys=5");
+  await until(page, () => !document.getElementById("screen").hidden, "the screen to open");
   const p = await screenPoint(page, 300, 420);
   await page.mouse.move(p.x, p.y);
+  // Off the canvas: in full screen the canvas moves under the pointer, and the pointer with it.
+  await page.mouse.move(500, 795);
   await settle(page);
   await page.keyboard.down("Alt");
   await page.keyboard.press("Enter", { delay: 40 });

@@ -22,14 +22,19 @@ EM_JS(int, page_audio_open, (int rate, int channels), { return Module.page.audio
 EM_JS(void, page_audio_close, (), { Module.page.audioClose(); });
 EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
 EM_JS(void, page_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
+// Where the canvas is in the page: left, top, width and height in CSS pixels, unrounded.
+EM_JS(void, page_screen_rect, (double* rect), {
+  const r = document.getElementById("screen").getBoundingClientRect();
+  HEAPF64.set([r.left, r.top, r.width, r.height], rect >> 3);
+});
 
 namespace web {
 
 namespace {
-constexpr const char* kScreen = "#screen";
-// A change of the mouse buttons may go in the second frame after the previous change: the
-// program has then had one whole frame with the previous state.
-constexpr uint64_t kFramesBetweenButtonChanges = 2;
+constexpr const char* kScreen = "#screen";  // the canvas
+// A change of the mouse buttons waits until the program has read the previous state, or
+// for this many frames where it reads none.
+constexpr uint64_t kFramesUnseen = 30;
 // The console waits for a key in steps this long (milliseconds).
 constexpr int kConsolePollMs = 16;
 // The board the page's audio output pulls from.
@@ -232,7 +237,7 @@ bool WebBoard::key(const EmscriptenKeyboardEvent& event, bool down) {
 EM_BOOL WebBoard::onMouse(int type, const EmscriptenMouseEvent* event, void* self) {
   auto* board = static_cast<WebBoard*>(self);
   if (board->machine_ == nullptr || !board->screenOpen_) return EM_FALSE;
-  if (type != EMSCRIPTEN_EVENT_MOUSEUP) board->pointerAt(event->targetX, event->targetY);
+  if (type != EMSCRIPTEN_EVENT_MOUSEUP) board->pointerAt(event->clientX, event->clientY);
   if (type != EMSCRIPTEN_EVENT_MOUSEMOVE) board->wantButtons((event->buttons & 1) != 0, (event->buttons & 2) != 0);
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
 }
@@ -244,7 +249,7 @@ EM_BOOL WebBoard::onTouch(int type, const EmscriptenTouchEvent* event, void* sel
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& t = event->touches[i];
     if (!t.isChanged) continue;
-    board->pointerAt(t.targetX, t.targetY);
+    board->pointerAt(t.clientX, t.clientY);
     board->wantButtons(type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHMOVE, false);
     break;
   }
@@ -266,18 +271,18 @@ void WebBoard::letGoOfEverything() {
   wantButtons(false, false);
 }
 
-void WebBoard::pointerAt(long cssX, long cssY) {
-  // The canvas may be shown at any size: its drawing buffer is the screen's 640 x 480.
-  double width = 0, height = 0;
-  if (emscripten_get_element_css_size(kScreen, &width, &height) != EMSCRIPTEN_RESULT_SUCCESS || width <= 0 ||
-      height <= 0) {
-    return;
-  }
-  const int x = std::clamp(static_cast<int>(std::floor(static_cast<double>(cssX) * pc::kScreenWidth / width)), 0,
-                           pc::kScreenWidth - 1);
-  const int y = std::clamp(static_cast<int>(std::floor(static_cast<double>(cssY) * pc::kScreenHeight / height)), 0,
-                           pc::kScreenHeight - 1);
-  machine_->mouseMoved(x, y);
+void WebBoard::pointerAt(long clientX, long clientY) {
+  // The canvas may be shown at any size and at a fractional place: its drawing buffer is
+  // the screen's 640 x 480.
+  double rect[4] = {};
+  page_screen_rect(rect);
+  if (rect[2] <= 0 || rect[3] <= 0) return;
+  const auto scale = [](long client, double origin, double size, int pixels) {
+    return std::clamp(static_cast<int>(std::floor((static_cast<double>(client) - origin) * pixels / size)), 0,
+                      pixels - 1);
+  };
+  machine_->mouseMoved(scale(clientX, rect[0], rect[2], pc::kScreenWidth),
+                       scale(clientY, rect[1], rect[3], pc::kScreenHeight));
 }
 
 void WebBoard::wantButtons(bool left, bool right) {
@@ -288,12 +293,17 @@ void WebBoard::wantButtons(bool left, bool right) {
 
 void WebBoard::settleButtons() {
   if (machine_ == nullptr || (wantLeft_ == haveLeft_ && wantRight_ == haveRight_)) return;
+  // The program must have read the driver since the last change, or it would never know
+  // of a tap. Counting frames instead would lose taps whenever the browser wakes the page
+  // late; the frames are only a way out for states in which the program reads no mouse.
   const uint64_t frame = pc::Machine::frameAt(machine_->now());
-  if (buttonsEverChanged_ && frame < buttonsChanged_ + kFramesBetweenButtonChanges) return;
+  const bool seen = machine_->mouse.eventsAtLastRead >= eventsAtButtonChange_;
+  if (buttonsEverChanged_ && !seen && frame < buttonsChanged_ + kFramesUnseen) return;
   machine_->mouseButtons(wantLeft_, wantRight_);
   haveLeft_ = wantLeft_;
   haveRight_ = wantRight_;
   buttonsChanged_ = frame;
+  eventsAtButtonChange_ = machine_->inputEvents;
   buttonsEverChanged_ = true;
 }
 

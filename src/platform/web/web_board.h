@@ -56,7 +56,7 @@ class WebBoard : public pc::Board {
   static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* self);
   static EM_BOOL onBlur(int type, const EmscriptenFocusEvent* event, void* self);
   bool key(const EmscriptenKeyboardEvent& event, bool down);
-  void pointerAt(long cssX, long cssY);
+  void pointerAt(long clientX, long clientY);  // CSS pixels of the page's viewport
   void wantButtons(bool left, bool right);
   void settleButtons();
   void handOver();
@@ -68,11 +68,12 @@ class WebBoard : public pc::Board {
   std::array<bool, 256> held_{};  // usages down as the browser reported them
 
   // The mouse buttons as the page has them, and as the machine was last told. A change
-  // waits until the machine has had the previous state for a whole frame, as keys do: a
-  // tap on a touch screen comes and goes faster than the program reads the driver.
+  // waits until the program has read the previous state: a tap on a touch screen comes
+  // and goes faster than the program reads the driver.
   bool wantLeft_ = false, wantRight_ = false;
   bool haveLeft_ = false, haveRight_ = false;
-  uint64_t buttonsChanged_ = 0;
+  uint64_t buttonsChanged_ = 0;       // the frame of the last change
+  uint64_t eventsAtButtonChange_ = 0; // the machine's input count right after it
   bool buttonsEverChanged_ = false;
 
   // The text console's keys, and Ctrl+C while the console is shown.
