@@ -1,6 +1,7 @@
 #include "platform/host/sdl_board.h"
 
-#include <signal.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,15 +12,28 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/keymap.h"
+#include "platform/host/terminal.h"
 #include "platform/pc/frame.h"
 #include "platform/pc/machine.h"
 
 namespace host {
 
 namespace {
-std::atomic<bool> breakFlag{false};
-void onInterruptSignal(int) { breakFlag.store(true); }
+// The display went away under the window: the terminal is put back and the reader ends
+// with a code of its own, instead of Xlib's exit(1), which means that input ended.
+constexpr int kDisplayLostCode = 3;
+int onDisplayLost(Display*) {
+  static const char message[] = "moxel: the connection to the display was lost\n";
+  terminal::restore();
+  (void)!::write(STDERR_FILENO, message, sizeof message - 1);
+  std::_Exit(kDisplayLostCode);
+}
+
+// Drivers that show nothing a person can see: used only when asked for by name.
+bool showsNothing(const char* driver) {
+  return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "evdev") == 0;
+}
 
 void sleepMicros(uint64_t micros) {
   timespec ts{static_cast<time_t>(micros / 1000000), static_cast<long>((micros % 1000000) * 1000)};
@@ -47,14 +61,11 @@ SdlBoard::SdlBoard(Settings settings) : settings_(settings) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  struct sigaction action {};
-  action.sa_handler = onInterruptSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedTerminal_) == 0) terminalSaved_ = true;
+  terminal::install();
+  keysAhead_ = settings_.keys;
 }
 
-SdlBoard::~SdlBoard() { restoreTerminal(); }
+SdlBoard::~SdlBoard() { terminal::restore(); }
 
 uint64_t SdlBoard::nowMicros() {
   return static_cast<uint64_t>(
@@ -70,6 +81,7 @@ void SdlBoard::pumpEvents() {
 }
 
 void SdlBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
+  keys_.release(*machine_);
   const uint64_t events = machine_->inputEvents;
   uint64_t now = nowMicros();
   if (now >= deadline) return;
@@ -104,21 +116,14 @@ void SdlBoard::handle(const SDL_Event& event) {
       return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      if (machine_ == nullptr) return;
       const bool down = event.type == SDL_KEYDOWN;
-      const SDL_Scancode key = event.key.keysym.scancode;
-      if ((key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) && down && (event.key.keysym.mod & KMOD_ALT)) {
-        if (!event.key.repeat) toggleFullscreen();
-        swallowEnterUp_ = true;  // Alt+Enter belongs to the host; the program never sees it
-        return;
+      // SDL's scancodes are the USB usages the key table is written in.
+      const auto usage = static_cast<uint16_t>(event.key.keysym.scancode);
+      const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+      if (keys_.key(*machine_, usage, down, event.key.repeat != 0, alt) == KeyFeed::Result::toggleFullscreen) {
+        toggleFullscreen();
       }
-      if ((key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) && !down && swallowEnterUp_) {
-        swallowEnterUp_ = false;
-        return;
-      }
-      const ScanCode sc = toScanCode(key);
-      if (sc.code == 0 || machine_ == nullptr) return;
-      if (sc.extended) machine_->keyByte(0xE0);
-      machine_->keyByte(static_cast<uint8_t>(down ? sc.code : sc.code | 0x80));
       return;
     }
     case SDL_MOUSEMOTION:
@@ -142,14 +147,34 @@ void SdlBoard::handle(const SDL_Event& event) {
 }
 
 bool SdlBoard::displayAvailable() {
-  if (videoState_ == 0) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      videoState_ = 1;
-    } else {
-      videoState_ = -1;
-      std::fprintf(stderr, "moxel: no display: %s\n", SDL_GetError());
+  if (videoState_ != 0) return videoState_ == 1;
+  videoState_ = -1;
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (named != nullptr && *named != '\0') {
+    // The user named the driver: any of them, the invisible ones included.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) videoState_ = 1;
+    else std::fprintf(stderr, "moxel: no display: %s\n", SDL_GetError());
+  } else {
+    // Left to itself SDL falls back to its off-screen driver when no window system answers,
+    // and the reader would wait for ever for keys nobody can press. Only a driver that
+    // shows a window counts; the first failure says why there is none.
+    std::string reasons;
+    for (int i = 0; i < SDL_GetNumVideoDrivers() && videoState_ != 1; ++i) {
+      const char* driver = SDL_GetVideoDriver(i);
+      if (driver == nullptr || showsNothing(driver)) continue;
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        videoState_ = 1;
+      } else {
+        reasons += reasons.empty() ? "" : "; ";
+        reasons += std::string(driver) + ": " + SDL_GetError();
+      }
+    }
+    if (videoState_ != 1) {
+      std::fprintf(stderr, "moxel: no display: %s\n", reasons.empty() ? "no video driver" : reasons.c_str());
     }
   }
+  if (videoState_ == 1 && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(onDisplayLost);
   return videoState_ == 1;
 }
 
@@ -257,28 +282,36 @@ void SdlBoard::consoleWriteLine(std::string_view text) {
 }
 
 std::optional<char> SdlBoard::consoleReadKey() {
-  if (terminalSaved_ && !terminalRaw_) {
-    termios raw = savedTerminal_;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // one key at a time, no echo
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    terminalRaw_ = true;
-  }
-  for (;;) {
-    char c = 0;
-    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n == 1) return c;
-    if (n == 0) return std::nullopt;
-    if (errno == EINTR) {
-      if (breakFlag.load()) return '\0';  // the console layer looks at the break next
-      continue;
+  // Keys given ahead are typed one after the other, each read as the terminal's would be;
+  // when they run out the terminal gives the rest.
+  struct Ahead : ByteSource {
+    std::string& text;
+    explicit Ahead(std::string& t) : text(t) {}
+    std::optional<uint8_t> first() override {
+      if (text.empty()) return std::nullopt;
+      const auto c = static_cast<uint8_t>(text.front());
+      text.erase(text.begin());
+      return c;
     }
-    return std::nullopt;
+    std::optional<uint8_t> follow() override { return first(); }
+  };
+  while (keystroke_.empty()) {
+    std::optional<std::string> key;
+    if (!keysAhead_.empty()) {
+      Ahead ahead(keysAhead_);
+      key = readKeystroke(ahead);
+    } else {
+      key = terminal::readKey();
+      if (!key) return std::nullopt;
+    }
+    keystroke_ = key.value_or("");
   }
+  const char c = keystroke_.front();
+  keystroke_.erase(keystroke_.begin());
+  return c;
 }
 
-bool SdlBoard::takeBreak() { return breakFlag.exchange(false); }
+bool SdlBoard::takeBreak() { return terminal::takeBreak(); }
 
 void SdlBoard::audioCallback(void* user, Uint8* stream, int bytes) {
   auto* self = static_cast<SdlBoard*>(user);
@@ -323,16 +356,11 @@ void SdlBoard::unlockAudio() {
   if (audio_ != 0) SDL_UnlockAudioDevice(audio_);
 }
 
-void SdlBoard::restoreTerminal() {
-  if (terminalRaw_) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal_);
-  terminalRaw_ = false;
-}
-
 void SdlBoard::exitProgram(int code) {
   closeAudio();
   closeScreen();
   SDL_Quit();
-  restoreTerminal();
+  terminal::restore();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(code);
