@@ -159,6 +159,8 @@ bool SdlBoard::displayAvailable() {
     // and the reader would wait for ever for keys nobody can press. Only a driver that
     // shows a window counts; the first failure says why there is none.
     std::string reasons;
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') reasons = "DISPLAY is not set";
     for (int i = 0; i < SDL_GetNumVideoDrivers() && videoState_ != 1; ++i) {
       const char* driver = SDL_GetVideoDriver(i);
       if (driver == nullptr || showsNothing(driver)) continue;
@@ -166,7 +168,7 @@ bool SdlBoard::displayAvailable() {
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         videoState_ = 1;
       } else {
-        reasons += reasons.empty() ? "" : "; ";
+        if (!reasons.empty()) reasons += "; ";
         reasons += std::string(driver) + ": " + SDL_GetError();
       }
     }
