@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -127,17 +128,22 @@ void SdlBoard::handle(const SDL_Event& event) {
       return;
     }
     case SDL_MOUSEMOTION:
-      if (machine_ != nullptr) machine_->mouseMoved(event.motion.x, event.motion.y);
+      if (machine_ != nullptr) {
+        const SDL_Point at = toScreen(event.motion.x, event.motion.y);
+        machine_->mouseMoved(at.x, at.y);
+      }
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (machine_ != nullptr) {
         const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
-        machine_->mouseMoved(event.button.x, event.button.y);
+        const SDL_Point at = toScreen(event.button.x, event.button.y);
+        machine_->mouseMoved(at.x, at.y);
         machine_->mouseButtons((buttons & SDL_BUTTON_LMASK) != 0, (buttons & SDL_BUTTON_RMASK) != 0);
       }
       return;
     case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) layoutChanged_ = true;
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         mustPresent_ = true;
       }
@@ -183,25 +189,29 @@ bool SdlBoard::displayAvailable() {
 bool SdlBoard::openScreen() {
   if (!displayAvailable()) return false;
   if (window_ != nullptr) return true;
-  int scale = settings_.scale;
-  SDL_DisplayMode desktop{};
+  // The largest window that fits the desktop with room for its frame, in steps of a half
+  // above 1x; an exact whole factor when one was asked for.
+  double scale = settings_.scale;
   if (scale <= 0) {
     scale = 1;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      // Leave room for the window's frame.
-      scale = std::max(1, std::min((usable.w - 16) / pc::kScreenWidth, (usable.h - 48) / pc::kScreenHeight));
+      const double fits = std::min((usable.w - 16) / double{pc::kScreenWidth}, (usable.h - 48) / double{pc::kScreenHeight});
+      scale = std::max(1.0, std::floor(fits * 2) / 2);
     }
   }
-  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
   if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Moxel #04", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pc::kScreenWidth * scale,
-                             pc::kScreenHeight * scale, flags);
+  window_ = SDL_CreateWindow("Moxel #04", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             static_cast<int>(pc::kScreenWidth * scale), static_cast<int>(pc::kScreenHeight * scale),
+                             flags);
   if (window_ == nullptr) {
     std::fprintf(stderr, "moxel: cannot open the window: %s\n", SDL_GetError());
     return false;
   }
+  SDL_SetWindowMinimumSize(window_, pc::kScreenWidth / 2, pc::kScreenHeight / 2);
   // Vsync only where the display says how fast it refreshes.
+  SDL_DisplayMode desktop{};
   Uint32 rendererFlags = 0;
   if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.refresh_rate > 0) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
   renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
@@ -211,22 +221,72 @@ bool SdlBoard::openScreen() {
     closeScreen();
     return false;
   }
-  SDL_RenderSetLogicalSize(renderer_, pc::kScreenWidth, pc::kScreenHeight);
-  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth,
-                               pc::kScreenHeight);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  // A software window keeps what was drawn: the bars need drawing only when the layout
+  // changes. A GPU's back buffer is undefined after each present.
+  keepsPicture_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // The texture in the window's own format where it is the frame's, so the copy is a plain
+  // copy; the alpha byte of ARGB is ignored by an XRGB window.
+  const Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
+  const Uint32 format = windowFormat == SDL_PIXELFORMAT_RGB888 ? windowFormat : Uint32{SDL_PIXELFORMAT_ARGB8888};
+  texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth, pc::kScreenHeight);
+  if (texture_ == nullptr) {
+    std::fprintf(stderr, "moxel: cannot draw in the window: %s\n", SDL_GetError());
+    closeScreen();
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
   mustPresent_ = true;
+  layoutChanged_ = true;
   return true;
 }
 
+void SdlBoard::layOut() {
+  layoutChanged_ = false;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // The picture fills the window with its 4:3 shape kept, bars where the shapes differ.
+  const int fitW = std::min(w, h * pc::kScreenWidth / pc::kScreenHeight);
+  const int fitH = fitW * pc::kScreenHeight / pc::kScreenWidth;
+  picture_ = {(w - fitW) / 2, (h - fitH) / 2, std::max(1, fitW), std::max(1, fitH)};
+  // Between whole factors the picture is scaled up by pixel repetition to the next whole
+  // factor, then down smoothly: pixels stay crisp at 1.5x, with no uneven columns.
+  if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
+  upscaled_ = nullptr;
+  const int factor = (picture_.w + pc::kScreenWidth - 1) / pc::kScreenWidth;
+  if (picture_.w != factor * pc::kScreenWidth || picture_.h != factor * pc::kScreenHeight) {
+    upscaled_ = SDL_CreateTexture(renderer_, SDL_GetWindowPixelFormat(window_), SDL_TEXTUREACCESS_TARGET,
+                                  factor * pc::kScreenWidth, factor * pc::kScreenHeight);
+    if (upscaled_ != nullptr) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+  }
+  int windowW = 0, windowH = 0;
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  pointsToPixels_ = windowW > 0 ? double(w) / windowW : 1.0;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+}
+
+SDL_Point SdlBoard::toScreen(int x, int y) const {
+  if (picture_.w <= 0 || picture_.h <= 0) return {x, y};
+  // Window points to picture pixels; outside the picture, the nearest edge.
+  const double px = (x * pointsToPixels_ - picture_.x) * pc::kScreenWidth / picture_.w;
+  const double py = (y * pointsToPixels_ - picture_.y) * pc::kScreenHeight / picture_.h;
+  return {std::clamp(static_cast<int>(std::floor(px)), 0, pc::kScreenWidth - 1),
+          std::clamp(static_cast<int>(std::floor(py)), 0, pc::kScreenHeight - 1)};
+}
+
 void SdlBoard::closeScreen() {
+  if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  upscaled_ = nullptr;
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  picture_ = {};
   shownMemory_.clear();
   shownDac_.clear();
 }
@@ -260,8 +320,15 @@ void SdlBoard::present(const pc::Machine& machine) {
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
   pc::renderFrame(machine, static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4);
   SDL_UnlockTexture(texture_);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  if (layoutChanged_) layOut();
+  else if (!keepsPicture_) SDL_RenderClear(renderer_);
+  if (upscaled_ != nullptr && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, upscaled_, nullptr, &picture_);
+  } else {
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture_);
+  }
   SDL_RenderPresent(renderer_);
 }
 

@@ -51,6 +51,8 @@ class SdlBoard : public pc::Board {
   void handle(const SDL_Event& event);
   void pumpEvents();
   void toggleFullscreen();
+  void layOut();
+  SDL_Point toScreen(int x, int y) const;
   static void audioCallback(void* user, Uint8* stream, int bytes);
 
   Settings settings_;
@@ -61,6 +63,11 @@ class SdlBoard : public pc::Board {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* upscaled_ = nullptr;  // the next whole factor, between whole factors
+  SDL_Rect picture_{};               // where the picture goes, in the window's pixels
+  double pointsToPixels_ = 1.0;      // window points to pixels (high-DPI screens)
+  bool layoutChanged_ = true;
+  bool keepsPicture_ = false;        // the window keeps its pixels between presents
   std::vector<uint8_t> shownMemory_;  // what the window shows, to skip identical frames
   std::vector<uint8_t> shownDac_;
   bool mustPresent_ = true;
