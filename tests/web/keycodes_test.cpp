@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/web/keycodes.h"
-#include "platform/web/pending/keymap.h"
+#include "platform/host/keymap.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/pc/board.h"
-#include "platform/web/pending/keyfeed.h"
+#include "platform/host/keyfeed.h"
 
 namespace pc {
 class Machine;
