@@ -48,6 +48,20 @@ export async function launch() {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The value of `expression` in the page, evaluated as the page's own script would be: unlike
+// page.evaluate, with no user gesture, which would let the page sound before any key.
+export async function peek(page, expression) {
+  const cdp = await page.createCDPSession();
+  try {
+    const { result, exceptionDetails } = await cdp.send("Runtime.evaluate",
+      { expression, returnByValue: true, userGesture: false });
+    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
+    return result.value;
+  } finally {
+    await cdp.detach();
+  }
+}
+
 // Waits until `test` (evaluated in the page) is true.
 export async function until(page, test, what, timeout = 15000, ...args) {
   try {

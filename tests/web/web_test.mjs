@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { canvasRgb, launch, screenPoint, settle, sleep, startServer, tap, until } from "./browser.mjs";
+import { canvasRgb, launch, peek, screenPoint, settle, sleep, startServer, tap, until } from "./browser.mjs";
 
 const site = process.env.MOXEL_SITE;
 const frames = process.env.MOXEL_FRAMES;
@@ -162,9 +162,16 @@ test("Alt+Enter and the button switch full screen; the program never sees Alt+En
 
 test("with ?keys=2912 the sound starts at the first key and F3 silences it", async () => {
   const { page, problems } = await open("?keys=2912");
-  await until(page, () => moxelPage.audioState() === "suspended", "the audio output waiting for a gesture");
-  assert.equal(await page.$eval("#sound-note", (e) => e.hidden), false, "the page says the sound waits");
-  await settle(page);
+  // Looked at without a user gesture, as puppeteer's own evaluation would be one.
+  let state = "none";
+  for (let i = 0; i < 300 && state !== "suspended"; ++i) {
+    await sleep(50);
+    state = await peek(page, "moxelPage.audioState()");
+  }
+  assert.equal(state, "suspended", "the audio output waiting for a gesture");
+  await sleep(1000);
+  assert.equal(await peek(page, "moxelPage.audioState()"), "suspended", "no sound before a key");
+  assert.equal(await peek(page, "document.getElementById('sound-note').hidden"), false, "the page says the sound waits");
   await tap(page, "a");
   await until(page, () => moxelPage.audioState() === "running", "the audio output running");
   assert.equal(await page.$eval("#sound-note", (e) => e.hidden), true);

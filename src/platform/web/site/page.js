@@ -19,8 +19,9 @@
 
   // The text console: the lines written since the last clear, the last 25 shown.
   let lines = [];
+  let rows = ROWS;  // at the end, the last two rows hold the button to start again
   function showConsole() {
-    consoleEl.textContent = lines.slice(-ROWS).join("\n") + (lines.length ? "\n" : "");
+    consoleEl.textContent = lines.slice(-rows).join("\n") + (lines.length ? "\n" : "");
   }
 
   // The canvas: one ImageData the size of the screen, filled from the program's memory.
@@ -145,6 +146,7 @@
         Module.ended = true;
         closeAudio();
         lines.push("", `The reader has ended (exit code ${code}).`);
+        rows = ROWS - 2;
         screenEl.hidden = true;
         consoleEl.hidden = false;
         consoleEl.classList.add("quiet");
