@@ -67,7 +67,8 @@ web: web-deps
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) -j $(JOBS) --target menu_titles issue_files
 	./tools/fetch-libopenmpt build-web/libopenmpt-src
-	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DMOXEL_NATIVE_BUILD=$(CURDIR)/build
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DMOXEL_NATIVE_BUILD=$(CURDIR)/build \
+	  $(if $(CI),-DMOXEL_WERROR=ON)
 	$(EMSCRIPTEN_ENV) cmake --build build-web -j $(JOBS)
 
 serve-web: web

@@ -33,11 +33,12 @@ async function freshPage(query) {
 
 // Opening the page to the cover: the time of the last frame of the fade-in, from the start
 // of the navigation (performance.now()'s origin).
-const toCover = [], transfers = [];
+const toCover = [], toScreen = [], transfers = [];
 for (let i = 0; i < ROUNDS; ++i) {
   const { page, transfer } = await freshPage("?keys=5");
   await settle(page, 700);
   toCover.push(await page.evaluate(() => moxelPage.lastFrameAt));
+  toScreen.push(await page.evaluate(() => moxelPage.screenAt));
   transfers.push(transfer());
   await page.close();
 }
@@ -82,18 +83,31 @@ function chromiumProcesses() {
     return { pid, renderer: cmd.includes("--type=renderer") };
   });
 }
-const rendererCpu = [], chromiumCpu = [];
-for (let i = 0; i < 3; ++i) {
-  const { page } = await freshPage("?keys=5");
-  await settle(page, 700);
-  await sleep(2000);
+async function cpuOf(page) {
   const procs = chromiumProcesses();
   const before = procs.map((p) => { try { return cpuSeconds(p.pid); } catch { return 0; } });
   await sleep(seconds * 1000);
   const used = procs.map((p, k) => { try { return cpuSeconds(p.pid) - before[k]; } catch { return 0; } });
   // The other pages are closed: the one renderer left is this page's.
-  rendererCpu.push(100 * used.filter((_, k) => procs[k].renderer).reduce((a, b) => a + b, 0) / seconds);
-  chromiumCpu.push(100 * used.reduce((a, b) => a + b, 0) / seconds);
+  return [100 * used.filter((_, k) => procs[k].renderer).reduce((a, b) => a + b, 0) / seconds,
+          100 * used.reduce((a, b) => a + b, 0) / seconds];
+}
+// The floor: a page that does nothing but wake 60 times a second.
+const floorCpu = [];
+const rendererCpu = [], chromiumCpu = [];
+for (let i = 0; i < 3; ++i) {
+  const floor = await browser.newPage();
+  await floor.goto("data:text/html,<script>(function tick() { setTimeout(tick, 1000 / 60); })()</script>");
+  await sleep(1000);
+  floorCpu.push((await cpuOf(floor))[0]);
+  await floor.close();
+
+  const { page } = await freshPage("?keys=5");
+  await settle(page, 700);
+  await sleep(2000);
+  const [renderer, all] = await cpuOf(page);
+  rendererCpu.push(renderer);
+  chromiumCpu.push(all);
   await page.close();
 }
 await browser.close();
@@ -111,11 +125,13 @@ const native = await new Promise((resolve) => {
 const siteBytes = fs.readdirSync(site).reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
 const turnMs = median(turns), nativeMs = nativeFrames * FRAME_MS;
 console.log(`opening the page to the cover: ${median(toCover).toFixed(0)} ms (median of ${ROUNDS}; ` +
-            `${Math.min(...toCover).toFixed(0)} .. ${Math.max(...toCover).toFixed(0)})`);
+            `${Math.min(...toCover).toFixed(0)} .. ${Math.max(...toCover).toFixed(0)}); ` +
+            `the screen opens at ${median(toScreen).toFixed(0)} ms, the rest is the program's own start and fade-in`);
 console.log(`page turn, key to its last frame: ${turnMs.toFixed(1)} ms (median of ${turns.length}); ` +
             `native ${nativeFrames} frames = ${nativeMs.toFixed(1)} ms; ` +
             `difference ${((turnMs - nativeMs) / FRAME_MS).toFixed(2)} frames`);
 console.log(`total transfer of the page: ${(median(transfers) / 1e6).toFixed(2)} MB gzip ` +
             `(${(siteBytes / 1e6).toFixed(2)} MB of files)`);
 console.log(`CPU in the contents, silence, ${seconds} s (median of 3): renderer ${median(rendererCpu).toFixed(2)} %, ` +
-            `all of Chromium ${median(chromiumCpu).toFixed(2)} %; native reader ${native.toFixed(2)} %`);
+            `all of Chromium ${median(chromiumCpu).toFixed(2)} %; native reader ${native.toFixed(2)} %; ` +
+            `a page that only wakes 60 times a second: renderer ${median(floorCpu).toFixed(2)} %`);

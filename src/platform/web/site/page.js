@@ -114,6 +114,7 @@
       return Math.sqrt(sum / data.length);
     },
     audioState() { return audio.context ? audio.context.state : "none"; },
+    screenAt: 0,         // performance.now() when the screen first opened
     frames: 0,           // frames drawn on the canvas
     lastFrameAt: 0,      // performance.now() of the last
     exitCode: null,
@@ -125,6 +126,7 @@
       consoleClear() { lines = []; showConsole(); },
       consoleLine(text) { lines.push(text); showConsole(); },
       showScreen(shown) {
+        if (shown && !window.moxelPage.screenAt) window.moxelPage.screenAt = performance.now();
         screenEl.hidden = !shown;
         consoleEl.hidden = shown;
         if (shown) screenEl.focus();
