@@ -171,6 +171,7 @@
       });
     }],
     onRuntimeInitialized() { setStatus(""); },
+    onAbort(what) { setStatus(`The reader stopped: ${what}`); },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
   };
