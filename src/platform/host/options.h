@@ -25,12 +25,12 @@ struct Settings {
   int scale = 0;             // 0: the largest size that fits the screen
   bool fullscreen = false;   // start in desktop fullscreen
   bool accelerated = false;  // draw through the GPU's renderer instead of plain blits
-  std::string keys;          // answers for the quicksetup, read before the terminal
-  std::filesystem::path issueOption;  // --issue DIR; empty when not given
+  std::string keys{};        // answers for the quicksetup, read before the terminal
+  std::filesystem::path issueOption{};  // --issue DIR; empty when not given
   // Where the issue's files are (the modelled DOS folder), every folder looked in, and
   // whether one of them holds both files.
   std::filesystem::path issueFolder = ".";
-  std::vector<IssuePlace> issuePlaces;
+  std::vector<IssuePlace> issuePlaces{};
   bool issueFound = false;
 };
 
