@@ -106,7 +106,11 @@ TEST(IssueFolder, FirstFolderWithBothFilesInTheOrderGiven) {
   EXPECT_EQ(places[1].label, "MOXEL_ISSUE " + variable.string());
   EXPECT_EQ(places[2].label, ".");
   EXPECT_EQ(places[3].folder, program / "issue");
+  EXPECT_EQ(places[4].folder, root / "share/moxel");  // the prefix the program is installed in
   EXPECT_EQ(places.back().label, places.back().folder.string());  // the configured data folder
+  for (const auto& p : host::issuePlaces(s, env, root / "build")) {
+    EXPECT_NE(p.folder, root / "share/moxel") << "a build tree is no installation";
+  }
 
   host::locateIssue(s, places);  // --issue has only the archive: MOXEL_ISSUE has both
   EXPECT_TRUE(s.issueFound);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -47,6 +48,12 @@ std::string readEnvironment(Settings& s, const Environment& environment) {
 bool present(const fs::path& path) {
   std::error_code ec;
   return fs::exists(path, ec);
+}
+
+// Whether `folder` ends with the components of `suffix` (/usr/local/bin ends with bin).
+bool endsWith(const fs::path& folder, const fs::path& suffix) {
+  const std::vector<fs::path> a(folder.begin(), folder.end()), b(suffix.begin(), suffix.end());
+  return b.size() <= a.size() && std::equal(b.rbegin(), b.rend(), a.rbegin());
 }
 
 std::string joined(const std::vector<IssuePlace>& places) {
@@ -180,10 +187,12 @@ std::vector<IssuePlace> issuePlaces(const Settings& settings, const Environment&
   add(".", ".");
   if (!programFolder.empty()) {
     add((programFolder / "issue").string(), programFolder / "issue");
-    // The data folder of the prefix the program is installed in, wherever that is, and
-    // the one it was configured for.
-    const fs::path relocated = (programFolder / MOXEL_DATA_FROM_BIN).lexically_normal();
-    add(relocated.string(), relocated);
+    // The data folder of the prefix the program is installed in, wherever that is (a
+    // program in a build tree has none), and then the one it was configured for.
+    if (endsWith(programFolder.lexically_normal(), fs::path(MOXEL_BINDIR).lexically_normal())) {
+      const fs::path relocated = (programFolder / MOXEL_DATA_FROM_BIN).lexically_normal();
+      add(relocated.string(), relocated);
+    }
   }
   add(MOXEL_DATA_DIR, MOXEL_DATA_DIR);
   return places;
