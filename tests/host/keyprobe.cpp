@@ -22,7 +22,9 @@ void probeHandler() {
 }  // namespace
 
 int main() {
-  host::SdlBoard board(host::Settings{1, false});
+  host::Settings settings;
+  settings.scale = 1;
+  host::SdlBoard board(settings);
   pc::Machine machine(board);
   board.attach(machine);
   pc::Machine::setCurrent(&machine);

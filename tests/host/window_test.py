@@ -35,20 +35,11 @@ def reader(moxel, issue):
             proc.stdin.flush()
             win = xvfb.window(env)
             time.sleep(2.0)  # the fade-in and the first page
-            xvfb.key(env, win, "Escape")
+            # An instant tap, press and release in one go: it still acts, once.
+            subprocess.run(["xdotool", "key", "--window", win, "Escape"], env=env, check=True)
             out, _ = proc.communicate(timeout=30)
             assert "Moxel #04 quicksetup" in out, out
             assert proc.returncode == 0, proc.returncode
-
-
-def nodisplay(moxel, issue):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env["SDL_VIDEODRIVER"] = "x11"
-    proc = subprocess.run([moxel], cwd=issue, env=env, input="5", capture_output=True, text=True,
-                          timeout=30)
-    assert proc.returncode == 50, proc.returncode
-    assert "Can't initialize VESA! Load your VESA driver first!" in proc.stdout, proc.stdout
-    assert proc.stderr.strip(), "SDL's reason belongs on standard error"
 
 
 def rgb(path):
@@ -116,6 +107,89 @@ def endtoend(moxel, issue, rigframes, out):
     assert loud >= 20, f"only {loud} tenths of a second of the audio file hold music"
 
 
+def scaled_like_the_window(png, width, height):
+    """The rig's frame scaled as the window scales it: pixels repeated to the next whole
+    factor, then smoothly down to the size."""
+    factor = -(-width // 640)
+    return subprocess.run(["convert", png, "-filter", "point", "-resize", f"{factor * 100}%",
+                           "-filter", "triangle", "-resize", f"{width}x{height}!", "-depth", "8",
+                           "rgb:-"], capture_output=True, check=True).stdout
+
+
+def mean_difference(a, b):
+    assert len(a) == len(b), (len(a), len(b))
+    return sum(abs(x - y) for x, y in zip(a, b)) / len(a)
+
+
+def crop_rgb(png, width, height, x, y):
+    return subprocess.run(["convert", png, "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8",
+                           "rgb:-"], capture_output=True, check=True).stdout
+
+
+def geometry(env, win):
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", win], env=env,
+                         capture_output=True, text=True, check=True).stdout
+    values = dict(line.split("=") for line in out.split())
+    return int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def scaled(moxel, issue, rigframes, out):
+    """On a laptop-sized screen the window opens at 1.5x; clicks land on the row and the
+    button under the pointer; resized, the picture fills the window with its shape kept. Each view is compared with the rig's frame scaled the same way."""
+    os.makedirs(out, exist_ok=True)
+    subprocess.run([rigframes, issue, out, "clicks"], check=True)
+    # Smooth scaling is the renderer's and ImageMagick's, each its own: close, not equal.
+    # A wrong page or a shifted picture differs by 20 and more.
+    tolerance = 4.0
+    with xvfb.display(size="1366x768x24") as env:
+        env = dict(env, SDL_AUDIODRIVER="dummy")
+        env.pop("MOXEL_SCALE", None)
+        with xvfb.running([moxel], cwd=issue, env=env, stdin=subprocess.PIPE,
+                          stdout=subprocess.DEVNULL) as proc:
+            proc.stdin.write(b"5")
+            proc.stdin.flush()
+            win = xvfb.window(env)
+            assert geometry(env, win) == (960, 720), geometry(env, win)
+            subprocess.run(["xdotool", "mousemove", "--window", win, "60", "468"], env=env, check=True)
+            time.sleep(3.0)
+            views = [("cover", None), ("help1", (60, 468)), ("help2", (858, 606))]
+            for name, click in views:
+                if click:
+                    xvfb.click(env, win, *click)
+                    time.sleep(1.0)
+                shot = f"{out}/win-1.5x-{name}.png"
+                xvfb.screenshot(env, win, shot)
+                got = subprocess.run(["convert", shot, "-depth", "8", "rgb:-"], capture_output=True,
+                                     check=True).stdout
+                diff = mean_difference(got, scaled_like_the_window(f"{out}/rig-clicks-{name}.png", 960, 720))
+                assert diff < tolerance, f"1.5x {name}: differs by {diff:.1f} on average"
+            # Resized by hand: the picture fills the new size.
+            subprocess.run(["xdotool", "windowmove", win, "0", "0"], env=env, check=True)
+            subprocess.run(["xdotool", "windowsize", win, "1000", "750"], env=env, check=True)
+            time.sleep(1.0)
+            assert geometry(env, win) == (1000, 750), geometry(env, win)
+            shot = f"{out}/win-1000x750.png"
+            xvfb.screenshot(env, win, shot)
+            got = subprocess.run(["convert", shot, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+            diff = mean_difference(got, scaled_like_the_window(f"{out}/rig-clicks-help2.png", 1000, 750))
+            assert diff < tolerance, f"1000 x 750: differs by {diff:.1f} on average"
+            # As wide as the screen (the size full screen has; Xvfb has no window manager to
+            # make a window full screen): 1024 x 768 in the middle, black bars beside it.
+            subprocess.run(["xdotool", "windowsize", win, "1366", "768"], env=env, check=True)
+            time.sleep(1.0)
+            assert geometry(env, win) == (1366, 768), geometry(env, win)
+            shot = f"{out}/win-full.png"
+            xvfb.screenshot(env, win, shot)
+            middle = crop_rgb(shot, 1024, 768, 171, 0)
+            diff = mean_difference(middle, scaled_like_the_window(f"{out}/rig-clicks-help2.png", 1024, 768))
+            assert diff < tolerance, f"full screen: differs by {diff:.1f} on average"
+            assert set(crop_rgb(shot, 171, 768, 0, 0)) == {0}, "the left bar is not black"
+            xvfb.key(env, win, "Escape")
+            time.sleep(1.0)
+            xvfb.key(env, win, "Escape")
+            proc.wait(timeout=30)
+            assert proc.returncode == 0, proc.returncode
+
+
 if __name__ == "__main__":
-    {"keys": keys, "reader": reader, "nodisplay": nodisplay,
-     "endtoend": endtoend}[sys.argv[1]](*sys.argv[2:])
+    {"keys": keys, "reader": reader, "endtoend": endtoend, "scaled": scaled}[sys.argv[1]](*sys.argv[2:])

@@ -6,14 +6,17 @@ import time
 
 
 @contextlib.contextmanager
-def display(number=None, size="1280x1024x24"):
+def display(number=None, size="1280x1024x24", servers=None):
     """A fresh Xvfb on a display number it picks itself, so a server left behind by an
-    earlier run can never be mistaken for this one. (`number` is kept for callers.)"""
+    earlier run can never be mistaken for this one. (`number` is kept for callers.) The
+    server's process is added to `servers` when that is given."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size,
                                "-nolisten", "tcp"], pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
+    if servers is not None:
+        servers.append(server)
     try:
         with os.fdopen(read_end) as pipe:
             chosen = pipe.readline().strip()

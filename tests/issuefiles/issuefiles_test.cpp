@@ -307,7 +307,7 @@ void writeArticles(const fs::path& dir, int changed, int delta) {
     std::string text;
     for (int p = 0; p < pages; ++p) {
       if (p > 0) text += std::string(issue::kPageMarker) + "\n";
-      text += "article " + std::to_string(a) + " page " + std::to_string(p) + "\n\n  indented line\n";
+      text += " article " + std::to_string(a) + " page " + std::to_string(p) + "\n\n  indented line\n";
     }
     char name[32];
     std::snprintf(name, sizeof name, "%02d-fixture.txt", a);
@@ -323,7 +323,7 @@ TEST(TextRegion, PutsEveryPageOfEveryArticleAtItsGlobalPage) {
   for (int a = 1; a <= issue::kArticleCount; ++a) {
     for (int p = 0; p < issue::articlePageCount(a); ++p) {
       const size_t base = (issue::kArticleIndex[static_cast<size_t>(a - 1)] + static_cast<size_t>(p)) * issue::kTextPageBytes;
-      const std::string expected = "article " + std::to_string(a) + " page " + std::to_string(p);
+      const std::string expected = " article " + std::to_string(a) + " page " + std::to_string(p);
       ASSERT_EQ(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(base + 2),
                             bytes.begin() + static_cast<std::ptrdiff_t>(base + 2 + expected.size())),
                 expected);

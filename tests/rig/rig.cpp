@@ -46,6 +46,7 @@ void Rig::applyFrame(uint64_t frame) {
   if (frame == appliedFrame_) return;
   appliedFrame_ = frame;
   if (frame > maxFrames) throw RigTimeout{frame};
+  keyFeed.release(machine);
   auto it = script_.find(frame);
   if (it != script_.end()) {
     for (const Event& e : it->second) {
@@ -174,6 +175,21 @@ Session& Session::press(uint8_t scanCode, bool extended) {
   steps_.push_back({pendingDelay_, [this, scanCode, extended] {
                       if (extended) rig_.machine.keyByte(0xE0);
                       rig_.machine.keyByte(scanCode);
+                    }});
+  pendingDelay_ = 0;
+  return *this;
+}
+
+Session& Session::hostKey(uint16_t usage, bool down) {
+  steps_.push_back({pendingDelay_, [this, usage, down] { rig_.keyFeed.key(rig_.machine, usage, down, false, false); }});
+  pendingDelay_ = 0;
+  return *this;
+}
+
+Session& Session::hostTap(uint16_t usage) {
+  steps_.push_back({pendingDelay_, [this, usage] {
+                      rig_.keyFeed.key(rig_.machine, usage, true, false, false);
+                      rig_.keyFeed.key(rig_.machine, usage, false, false, false);
                     }});
   pendingDelay_ = 0;
   return *this;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/keyfeed.h"
 #include "platform/pc/board.h"
 #include "platform/pc/machine.h"
 
@@ -33,6 +34,9 @@ class Rig : public pc::Board {
   ~Rig() override;
 
   pc::Machine machine;
+  // Key events as a host has them (USB usages) reach the machine through the hosts' own
+  // feed, which holds back a change until the program has seen the key a whole frame.
+  host::KeyFeed keyFeed;
 
   // Settings of the world beneath.
   bool display = true;
@@ -120,6 +124,10 @@ class Session {
   explicit Session(Rig& rig);
   Session& wait(uint64_t frames);
   Session& press(uint8_t scanCode, bool extended = false);
+  // A host's key event through the hosts' key feed: a USB usage going down or up.
+  Session& hostKey(uint16_t usage, bool down);
+  // A host's press and release in the same instant, as a fast tap or a synthetic key.
+  Session& hostTap(uint16_t usage);
   Session& release(uint8_t scanCode, bool extended = false);
   Session& tap(uint8_t scanCode, bool extended = false, uint64_t holdFrames = 3);
   Session& mouse(int x, int y, bool left = false);

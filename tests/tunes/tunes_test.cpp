@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixed_math.h"
+#include "meter.h"
 #include "score.h"
 #include "synth.h"
 #include "tunewriter/module_writer.h"
@@ -52,6 +53,7 @@ struct Tune {
   const char* file;
   size_t size;
   size_t block;
+  const char* breakdown;  // the pattern where the beat drops out
 };
 
 class IssueTune : public ::testing::TestWithParam<Tune> {};
@@ -90,8 +92,26 @@ TEST_P(IssueTune, PlaysFromItsArchiveBlockLoudLongAndUnclipped) {
   EXPECT_TRUE(render(alone, 3.0) == render(fromBlock, 3.0));
 }
 
+// Once through, as a listener hears it: at the issue's loudness without clipping, with
+// bright drums, and with a breakdown that drops well below the rest and builds back.
+TEST_P(IssueTune, SoundsBrightAndItsBreakdownDropsAndBuildsBack) {
+  const Tune t = GetParam();
+  const std::string text = readScore(t.file);
+  const tunewriter::Score score = tunewriter::parseScore(text, t.file);
+  const tunewriter::TuneLevels m = tunewriter::measureTune(score, tunewriter::writeModule(text, t.size, t.file));
+  EXPECT_NEAR(m.rmsDb, -20.0, 1.5);
+  EXPECT_LT(m.peak, 0.95);
+  EXPECT_GT(m.highShare, 0.035);
+  EXPECT_LT(tunewriter::levelAgainstRestDb(m, {t.breakdown}), -5.0);
+  for (size_t i = 0; i + 1 < m.sections.size(); ++i) {
+    if (m.sections[i].pattern != t.breakdown) continue;
+    EXPECT_GT(m.sections[i + 1].rmsDb - m.sections[i].rmsDb, 5.0) << "the part after the breakdown";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Issue04, IssueTune,
-                         ::testing::Values(Tune{"tune1.score", 54158, 64000}, Tune{"tune2.score", 93161, 128000}),
+                         ::testing::Values(Tune{"tune1.score", 54158, 64000, "c1"},
+                                           Tune{"tune2.score", 93161, 128000, "c1"}),
                          [](const auto& p) { return std::string(p.param.file).substr(0, 5); });
 
 // Sustained sounds loop without a click: what follows the loop's end is its start again.

@@ -1,111 +1,83 @@
 #include "platform/host/keymap.h"
 
+#include <array>
+
 namespace host {
 
-ScanCode toScanCode(SDL_Scancode key) {
-  switch (key) {
-    case SDL_SCANCODE_ESCAPE: return {0x01};
-    case SDL_SCANCODE_1: return {0x02};
-    case SDL_SCANCODE_2: return {0x03};
-    case SDL_SCANCODE_3: return {0x04};
-    case SDL_SCANCODE_4: return {0x05};
-    case SDL_SCANCODE_5: return {0x06};
-    case SDL_SCANCODE_6: return {0x07};
-    case SDL_SCANCODE_7: return {0x08};
-    case SDL_SCANCODE_8: return {0x09};
-    case SDL_SCANCODE_9: return {0x0A};
-    case SDL_SCANCODE_0: return {0x0B};
-    case SDL_SCANCODE_MINUS: return {0x0C};
-    case SDL_SCANCODE_EQUALS: return {0x0D};
-    case SDL_SCANCODE_BACKSPACE: return {0x0E};
-    case SDL_SCANCODE_TAB: return {0x0F};
-    case SDL_SCANCODE_Q: return {0x10};
-    case SDL_SCANCODE_W: return {0x11};
-    case SDL_SCANCODE_E: return {0x12};
-    case SDL_SCANCODE_R: return {0x13};
-    case SDL_SCANCODE_T: return {0x14};
-    case SDL_SCANCODE_Y: return {0x15};
-    case SDL_SCANCODE_U: return {0x16};
-    case SDL_SCANCODE_I: return {0x17};
-    case SDL_SCANCODE_O: return {0x18};
-    case SDL_SCANCODE_P: return {0x19};
-    case SDL_SCANCODE_LEFTBRACKET: return {0x1A};
-    case SDL_SCANCODE_RIGHTBRACKET: return {0x1B};
-    case SDL_SCANCODE_RETURN: return {0x1C};
-    case SDL_SCANCODE_LCTRL: return {0x1D};
-    case SDL_SCANCODE_A: return {0x1E};
-    case SDL_SCANCODE_S: return {0x1F};
-    case SDL_SCANCODE_D: return {0x20};
-    case SDL_SCANCODE_F: return {0x21};
-    case SDL_SCANCODE_G: return {0x22};
-    case SDL_SCANCODE_H: return {0x23};
-    case SDL_SCANCODE_J: return {0x24};
-    case SDL_SCANCODE_K: return {0x25};
-    case SDL_SCANCODE_L: return {0x26};
-    case SDL_SCANCODE_SEMICOLON: return {0x27};
-    case SDL_SCANCODE_APOSTROPHE: return {0x28};
-    case SDL_SCANCODE_GRAVE: return {0x29};
-    case SDL_SCANCODE_LSHIFT: return {0x2A};
-    case SDL_SCANCODE_BACKSLASH: return {0x2B};
-    case SDL_SCANCODE_Z: return {0x2C};
-    case SDL_SCANCODE_X: return {0x2D};
-    case SDL_SCANCODE_C: return {0x2E};
-    case SDL_SCANCODE_V: return {0x2F};
-    case SDL_SCANCODE_B: return {0x30};
-    case SDL_SCANCODE_N: return {0x31};
-    case SDL_SCANCODE_M: return {0x32};
-    case SDL_SCANCODE_COMMA: return {0x33};
-    case SDL_SCANCODE_PERIOD: return {0x34};
-    case SDL_SCANCODE_SLASH: return {0x35};
-    case SDL_SCANCODE_RSHIFT: return {0x36};
-    case SDL_SCANCODE_KP_MULTIPLY: return {0x37};
-    case SDL_SCANCODE_LALT: return {0x38};
-    case SDL_SCANCODE_SPACE: return {0x39};
-    case SDL_SCANCODE_CAPSLOCK: return {0x3A};
-    case SDL_SCANCODE_F1: return {0x3B};
-    case SDL_SCANCODE_F2: return {0x3C};
-    case SDL_SCANCODE_F3: return {0x3D};
-    case SDL_SCANCODE_F4: return {0x3E};
-    case SDL_SCANCODE_F5: return {0x3F};
-    case SDL_SCANCODE_F6: return {0x40};
-    case SDL_SCANCODE_F7: return {0x41};
-    case SDL_SCANCODE_F8: return {0x42};
-    case SDL_SCANCODE_F9: return {0x43};
-    case SDL_SCANCODE_F10: return {0x44};
-    case SDL_SCANCODE_NUMLOCKCLEAR: return {0x45};
-    case SDL_SCANCODE_SCROLLLOCK: return {0x46};
-    case SDL_SCANCODE_KP_7: return {0x47};
-    case SDL_SCANCODE_KP_8: return {0x48};
-    case SDL_SCANCODE_KP_9: return {0x49};
-    case SDL_SCANCODE_KP_MINUS: return {0x4A};
-    case SDL_SCANCODE_KP_4: return {0x4B};
-    case SDL_SCANCODE_KP_5: return {0x4C};
-    case SDL_SCANCODE_KP_6: return {0x4D};
-    case SDL_SCANCODE_KP_PLUS: return {0x4E};
-    case SDL_SCANCODE_KP_1: return {0x4F};
-    case SDL_SCANCODE_KP_2: return {0x50};
-    case SDL_SCANCODE_KP_3: return {0x51};
-    case SDL_SCANCODE_KP_0: return {0x52};
-    case SDL_SCANCODE_KP_PERIOD: return {0x53};
-    case SDL_SCANCODE_F11: return {0x57};
-    case SDL_SCANCODE_F12: return {0x58};
+namespace {
+struct Entry {
+  uint16_t usage;
+  ScanCode scan;
+};
+
+// USB HID usage -> set-1 make code.
+constexpr Entry kTable[] = {
+    // Letters: usages 4..29 are A..Z in alphabet order; set 1 follows the rows.
+    {4, {0x1E}},  {5, {0x30}},  {6, {0x2E}},  {7, {0x20}},  {8, {0x12}},  {9, {0x21}},  {10, {0x22}},
+    {11, {0x23}}, {12, {0x17}}, {13, {0x24}}, {14, {0x25}}, {15, {0x26}}, {16, {0x32}}, {17, {0x31}},
+    {18, {0x18}}, {19, {0x19}}, {20, {0x10}}, {21, {0x13}}, {22, {0x1F}}, {23, {0x14}}, {24, {0x16}},
+    {25, {0x2F}}, {26, {0x11}}, {27, {0x2D}}, {28, {0x15}}, {29, {0x2C}},
+    // Digits 1..9, 0.
+    {30, {0x02}}, {31, {0x03}}, {32, {0x04}}, {33, {0x05}}, {34, {0x06}}, {35, {0x07}}, {36, {0x08}},
+    {37, {0x09}}, {38, {0x0A}}, {39, {0x0B}},
+    {40, {0x1C}},  // Return
+    {41, {0x01}},  // Escape
+    {42, {0x0E}},  // Backspace
+    {43, {0x0F}},  // Tab
+    {44, {0x39}},  // Space
+    {45, {0x0C}},  // - _
+    {46, {0x0D}},  // = +
+    {47, {0x1A}},  // [ {
+    {48, {0x1B}},  // ] }
+    {49, {0x2B}},  // backslash
+    {51, {0x27}},  // ; :
+    {52, {0x28}},  // ' "
+    {53, {0x29}},  // ` ~
+    {54, {0x33}},  // , <
+    {55, {0x34}},  // . >
+    {56, {0x35}},  // / ?
+    {57, {0x3A}},  // Caps Lock
+    // F1..F10, then F11 and F12, which came later and sit apart.
+    {58, {0x3B}}, {59, {0x3C}}, {60, {0x3D}}, {61, {0x3E}}, {62, {0x3F}}, {63, {0x40}}, {64, {0x41}},
+    {65, {0x42}}, {66, {0x43}}, {67, {0x44}}, {68, {0x57}}, {69, {0x58}},
+    {71, {0x46}},  // Scroll Lock
     // The separate keys of the enhanced keyboard: E0h, then the keypad key's code.
-    case SDL_SCANCODE_KP_ENTER: return {0x1C, true};
-    case SDL_SCANCODE_RCTRL: return {0x1D, true};
-    case SDL_SCANCODE_KP_DIVIDE: return {0x35, true};
-    case SDL_SCANCODE_RALT: return {0x38, true};
-    case SDL_SCANCODE_HOME: return {0x47, true};
-    case SDL_SCANCODE_UP: return {0x48, true};
-    case SDL_SCANCODE_PAGEUP: return {0x49, true};
-    case SDL_SCANCODE_LEFT: return {0x4B, true};
-    case SDL_SCANCODE_RIGHT: return {0x4D, true};
-    case SDL_SCANCODE_END: return {0x4F, true};
-    case SDL_SCANCODE_DOWN: return {0x50, true};
-    case SDL_SCANCODE_PAGEDOWN: return {0x51, true};
-    case SDL_SCANCODE_INSERT: return {0x52, true};
-    case SDL_SCANCODE_DELETE: return {0x53, true};
-    default: return {};
-  }
+    {73, {0x52, true}},  // Insert
+    {74, {0x47, true}},  // Home
+    {75, {0x49, true}},  // Page Up
+    {76, {0x53, true}},  // Delete
+    {77, {0x4F, true}},  // End
+    {78, {0x51, true}},  // Page Down
+    {79, {0x4D, true}},  // Right
+    {80, {0x4B, true}},  // Left
+    {81, {0x50, true}},  // Down
+    {82, {0x48, true}},  // Up
+    {83, {0x45}},        // Num Lock
+    {84, {0x35, true}},  // keypad /
+    {85, {0x37}},        // keypad *
+    {86, {0x4A}},        // keypad -
+    {87, {0x4E}},        // keypad +
+    {88, {0x1C, true}},  // keypad Enter
+    // Keypad 1..9, 0, period.
+    {89, {0x4F}}, {90, {0x50}}, {91, {0x51}}, {92, {0x4B}}, {93, {0x4C}}, {94, {0x4D}}, {95, {0x47}},
+    {96, {0x48}}, {97, {0x49}}, {98, {0x52}}, {99, {0x53}},
+    {224, {0x1D}},        // left Ctrl
+    {225, {0x2A}},        // left Shift
+    {226, {0x38}},        // left Alt
+    {228, {0x1D, true}},  // right Ctrl
+    {229, {0x36}},        // right Shift
+    {230, {0x38, true}},  // right Alt
+};
+
+constexpr std::array<ScanCode, 256> makeLookup() {
+  std::array<ScanCode, 256> lookup{};
+  for (const Entry& e : kTable) lookup[e.usage] = e.scan;
+  return lookup;
 }
+
+constexpr std::array<ScanCode, 256> kLookup = makeLookup();
+}  // namespace
+
+ScanCode toScanCode(uint16_t usage) { return usage < kLookup.size() ? kLookup[usage] : ScanCode{}; }
 
 }  // namespace host

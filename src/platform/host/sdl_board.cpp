@@ -1,25 +1,40 @@
 #include "platform/host/sdl_board.h"
 
-#include <signal.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "platform/host/keymap.h"
+#include "platform/host/terminal.h"
 #include "platform/pc/frame.h"
 #include "platform/pc/machine.h"
 
 namespace host {
 
 namespace {
-std::atomic<bool> breakFlag{false};
-void onInterruptSignal(int) { breakFlag.store(true); }
+// The display went away under the window: the terminal is put back and the reader ends
+// with a code of its own, instead of Xlib's exit(1), which means that input ended.
+constexpr int kDisplayLostCode = 3;
+int onDisplayLost(Display*) {
+  static const char message[] = "moxel: the connection to the display was lost\n";
+  terminal::restore();
+  (void)!::write(STDERR_FILENO, message, sizeof message - 1);
+  std::_Exit(kDisplayLostCode);
+}
+
+// Drivers that show nothing a person can see: used only when asked for by name.
+bool showsNothing(const char* driver) {
+  return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "evdev") == 0;
+}
 
 void sleepMicros(uint64_t micros) {
   timespec ts{static_cast<time_t>(micros / 1000000), static_cast<long>((micros % 1000000) * 1000)};
@@ -39,14 +54,11 @@ SdlBoard::SdlBoard(Settings settings) : settings_(settings) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  struct sigaction action {};
-  action.sa_handler = onInterruptSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedTerminal_) == 0) terminalSaved_ = true;
+  terminal::install();
+  keysAhead_ = settings_.keys;
 }
 
-SdlBoard::~SdlBoard() { restoreTerminal(); }
+SdlBoard::~SdlBoard() { terminal::restore(); }
 
 uint64_t SdlBoard::nowMicros() {
   return static_cast<uint64_t>(
@@ -62,6 +74,7 @@ void SdlBoard::pumpEvents() {
 }
 
 void SdlBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
+  keys_.release(*machine_);
   const uint64_t events = machine_->inputEvents;
   uint64_t now = nowMicros();
   if (now >= deadline) return;
@@ -96,35 +109,33 @@ void SdlBoard::handle(const SDL_Event& event) {
       return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      if (machine_ == nullptr) return;
       const bool down = event.type == SDL_KEYDOWN;
-      const SDL_Scancode key = event.key.keysym.scancode;
-      if ((key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) && down && (event.key.keysym.mod & KMOD_ALT)) {
-        if (!event.key.repeat) toggleFullscreen();
-        swallowEnterUp_ = true;  // Alt+Enter belongs to the host; the program never sees it
-        return;
+      // SDL's scancodes are the USB usages the key table is written in.
+      const auto usage = static_cast<uint16_t>(event.key.keysym.scancode);
+      const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+      if (keys_.key(*machine_, usage, down, event.key.repeat != 0, alt) == KeyFeed::Result::toggleFullscreen) {
+        toggleFullscreen();
       }
-      if ((key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) && !down && swallowEnterUp_) {
-        swallowEnterUp_ = false;
-        return;
-      }
-      const ScanCode sc = toScanCode(key);
-      if (sc.code == 0 || machine_ == nullptr) return;
-      if (sc.extended) machine_->keyByte(0xE0);
-      machine_->keyByte(static_cast<uint8_t>(down ? sc.code : sc.code | 0x80));
       return;
     }
     case SDL_MOUSEMOTION:
-      if (machine_ != nullptr) machine_->mouseMoved(event.motion.x, event.motion.y);
+      if (machine_ != nullptr) {
+        const SDL_Point at = toScreen(event.motion.x, event.motion.y);
+        machine_->mouseMoved(at.x, at.y);
+      }
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (machine_ != nullptr) {
         const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
-        machine_->mouseMoved(event.button.x, event.button.y);
+        const SDL_Point at = toScreen(event.button.x, event.button.y);
+        machine_->mouseMoved(at.x, at.y);
         machine_->mouseButtons((buttons & SDL_BUTTON_LMASK) != 0, (buttons & SDL_BUTTON_RMASK) != 0);
       }
       return;
     case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) layoutChanged_ = true;
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         mustPresent_ = true;
       }
@@ -134,39 +145,65 @@ void SdlBoard::handle(const SDL_Event& event) {
 }
 
 bool SdlBoard::displayAvailable() {
-  if (videoState_ == 0) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      videoState_ = 1;
-    } else {
-      videoState_ = -1;
-      std::fprintf(stderr, "moxel: no display: %s\n", SDL_GetError());
+  if (videoState_ != 0) return videoState_ == 1;
+  videoState_ = -1;
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (named != nullptr && *named != '\0') {
+    // The user named the driver: any of them, the invisible ones included.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) videoState_ = 1;
+    else std::fprintf(stderr, "moxel: no display: %s\n", SDL_GetError());
+  } else {
+    // Left to itself SDL falls back to its off-screen driver when no window system answers,
+    // and the reader would wait for ever for keys nobody can press. Only a driver that
+    // shows a window counts; the first failure says why there is none.
+    std::string reasons;
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') reasons = "DISPLAY is not set";
+    for (int i = 0; i < SDL_GetNumVideoDrivers() && videoState_ != 1; ++i) {
+      const char* driver = SDL_GetVideoDriver(i);
+      if (driver == nullptr || showsNothing(driver)) continue;
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        videoState_ = 1;
+      } else {
+        if (!reasons.empty()) reasons += "; ";
+        reasons += std::string(driver) + ": " + SDL_GetError();
+      }
+    }
+    if (videoState_ != 1) {
+      std::fprintf(stderr, "moxel: no display: %s\n", reasons.empty() ? "no video driver" : reasons.c_str());
     }
   }
+  if (videoState_ == 1 && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(onDisplayLost);
   return videoState_ == 1;
 }
 
 bool SdlBoard::openScreen() {
   if (!displayAvailable()) return false;
   if (window_ != nullptr) return true;
-  int scale = settings_.scale;
-  SDL_DisplayMode desktop{};
+  // The largest window that fits the desktop with room for its frame, in steps of a half
+  // above 1x; an exact whole factor when one was asked for.
+  double scale = settings_.scale;
   if (scale <= 0) {
     scale = 1;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      // Leave room for the window's frame.
-      scale = std::max(1, std::min((usable.w - 16) / pc::kScreenWidth, (usable.h - 48) / pc::kScreenHeight));
+      const double fits = std::min((usable.w - 16) / double{pc::kScreenWidth}, (usable.h - 48) / double{pc::kScreenHeight});
+      scale = std::max(1.0, std::floor(fits * 2) / 2);
     }
   }
-  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
   if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Moxel #04", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pc::kScreenWidth * scale,
-                             pc::kScreenHeight * scale, flags);
+  window_ = SDL_CreateWindow("Moxel #04", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             static_cast<int>(pc::kScreenWidth * scale), static_cast<int>(pc::kScreenHeight * scale),
+                             flags);
   if (window_ == nullptr) {
     std::fprintf(stderr, "moxel: cannot open the window: %s\n", SDL_GetError());
     return false;
   }
+  SDL_SetWindowMinimumSize(window_, pc::kScreenWidth / 2, pc::kScreenHeight / 2);
   // Vsync only where the display says how fast it refreshes.
+  SDL_DisplayMode desktop{};
   Uint32 rendererFlags = 0;
   if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.refresh_rate > 0) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
   renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
@@ -176,22 +213,72 @@ bool SdlBoard::openScreen() {
     closeScreen();
     return false;
   }
-  SDL_RenderSetLogicalSize(renderer_, pc::kScreenWidth, pc::kScreenHeight);
-  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth,
-                               pc::kScreenHeight);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  // A software window keeps what was drawn: the bars need drawing only when the layout
+  // changes. A GPU's back buffer is undefined after each present.
+  keepsPicture_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // The texture in the window's own format where it is the frame's, so the copy is a plain
+  // copy; the alpha byte of ARGB is ignored by an XRGB window.
+  const Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
+  const Uint32 format = windowFormat == SDL_PIXELFORMAT_RGB888 ? windowFormat : Uint32{SDL_PIXELFORMAT_ARGB8888};
+  texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth, pc::kScreenHeight);
+  if (texture_ == nullptr) {
+    std::fprintf(stderr, "moxel: cannot draw in the window: %s\n", SDL_GetError());
+    closeScreen();
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
   mustPresent_ = true;
+  layoutChanged_ = true;
   return true;
 }
 
+void SdlBoard::layOut() {
+  layoutChanged_ = false;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // The picture fills the window with its 4:3 shape kept, bars where the shapes differ.
+  const int fitW = std::min(w, h * pc::kScreenWidth / pc::kScreenHeight);
+  const int fitH = fitW * pc::kScreenHeight / pc::kScreenWidth;
+  picture_ = {(w - fitW) / 2, (h - fitH) / 2, std::max(1, fitW), std::max(1, fitH)};
+  // Between whole factors the picture is scaled up by pixel repetition to the next whole
+  // factor, then down smoothly: pixels stay crisp at 1.5x, with no uneven columns.
+  if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
+  upscaled_ = nullptr;
+  const int factor = (picture_.w + pc::kScreenWidth - 1) / pc::kScreenWidth;
+  if (picture_.w != factor * pc::kScreenWidth || picture_.h != factor * pc::kScreenHeight) {
+    upscaled_ = SDL_CreateTexture(renderer_, SDL_GetWindowPixelFormat(window_), SDL_TEXTUREACCESS_TARGET,
+                                  factor * pc::kScreenWidth, factor * pc::kScreenHeight);
+    if (upscaled_ != nullptr) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+  }
+  int windowW = 0, windowH = 0;
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  pointsToPixels_ = windowW > 0 ? double(w) / windowW : 1.0;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+}
+
+SDL_Point SdlBoard::toScreen(int x, int y) const {
+  if (picture_.w <= 0 || picture_.h <= 0) return {x, y};
+  // Window points to picture pixels; outside the picture, the nearest edge.
+  const double px = (x * pointsToPixels_ - picture_.x) * pc::kScreenWidth / picture_.w;
+  const double py = (y * pointsToPixels_ - picture_.y) * pc::kScreenHeight / picture_.h;
+  return {std::clamp(static_cast<int>(std::floor(px)), 0, pc::kScreenWidth - 1),
+          std::clamp(static_cast<int>(std::floor(py)), 0, pc::kScreenHeight - 1)};
+}
+
 void SdlBoard::closeScreen() {
+  if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  upscaled_ = nullptr;
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  picture_ = {};
   shownMemory_.clear();
   shownDac_.clear();
 }
@@ -225,8 +312,15 @@ void SdlBoard::present(const pc::Machine& machine) {
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
   pc::renderFrame(machine, static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4);
   SDL_UnlockTexture(texture_);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  if (layoutChanged_) layOut();
+  else if (!keepsPicture_) SDL_RenderClear(renderer_);
+  if (upscaled_ != nullptr && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, upscaled_, nullptr, &picture_);
+  } else {
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture_);
+  }
   SDL_RenderPresent(renderer_);
 }
 
@@ -249,28 +343,36 @@ void SdlBoard::consoleWriteLine(std::string_view text) {
 }
 
 std::optional<char> SdlBoard::consoleReadKey() {
-  if (terminalSaved_ && !terminalRaw_) {
-    termios raw = savedTerminal_;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // one key at a time, no echo
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    terminalRaw_ = true;
-  }
-  for (;;) {
-    char c = 0;
-    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n == 1) return c;
-    if (n == 0) return std::nullopt;
-    if (errno == EINTR) {
-      if (breakFlag.load()) return '\0';  // the console layer looks at the break next
-      continue;
+  // Keys given ahead are typed one after the other, each read as the terminal's would be;
+  // when they run out the terminal gives the rest.
+  struct Ahead : ByteSource {
+    std::string& text;
+    explicit Ahead(std::string& t) : text(t) {}
+    std::optional<uint8_t> first() override {
+      if (text.empty()) return std::nullopt;
+      const auto c = static_cast<uint8_t>(text.front());
+      text.erase(text.begin());
+      return c;
     }
-    return std::nullopt;
+    std::optional<uint8_t> follow() override { return first(); }
+  };
+  while (keystroke_.empty()) {
+    std::optional<std::string> key;
+    if (!keysAhead_.empty()) {
+      Ahead ahead(keysAhead_);
+      key = readKeystroke(ahead);
+    } else {
+      key = terminal::readKey();
+      if (!key) return std::nullopt;
+    }
+    keystroke_ = key.value_or("");
   }
+  const char c = keystroke_.front();
+  keystroke_.erase(keystroke_.begin());
+  return c;
 }
 
-bool SdlBoard::takeBreak() { return breakFlag.exchange(false); }
+bool SdlBoard::takeBreak() { return terminal::takeBreak(); }
 
 void SdlBoard::audioCallback(void* user, Uint8* stream, int bytes) {
   auto* self = static_cast<SdlBoard*>(user);
@@ -315,11 +417,6 @@ void SdlBoard::unlockAudio() {
   if (audio_ != 0) SDL_UnlockAudioDevice(audio_);
 }
 
-void SdlBoard::restoreTerminal() {
-  if (terminalRaw_) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal_);
-  terminalRaw_ = false;
-}
-
 void SdlBoard::fileRefused(std::string_view name, pc::OpenRefusal why, int hostError) {
   std::fprintf(stderr, "%s\n", refusalMessage(settings_, name, why, hostError).c_str());
   refusalReported_ = true;
@@ -335,7 +432,7 @@ void SdlBoard::exitProgram(int code) {
   closeAudio();
   closeScreen();
   SDL_Quit();
-  restoreTerminal();
+  terminal::restore();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(code);

@@ -2,13 +2,14 @@
 // The real host: an SDL window for the VESA screen, SDL's keyboard, mouse and audio, the
 // terminal for the text phase, and wall-clock time.
 #include <SDL.h>
-#include <termios.h>
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "platform/host/options.h"
+#include "platform/host/keyfeed.h"
 #include "platform/pc/board.h"
 
 namespace pc {
@@ -44,7 +45,8 @@ class SdlBoard : public pc::Board {
   void handle(const SDL_Event& event);
   void pumpEvents();
   void toggleFullscreen();
-  void restoreTerminal();
+  void layOut();
+  SDL_Point toScreen(int x, int y) const;
   static void audioCallback(void* user, Uint8* stream, int bytes);
 
   Settings settings_;
@@ -56,18 +58,22 @@ class SdlBoard : public pc::Board {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* upscaled_ = nullptr;  // the next whole factor, between whole factors
+  SDL_Rect picture_{};               // where the picture goes, in the window's pixels
+  double pointsToPixels_ = 1.0;      // window points to pixels (high-DPI screens)
+  bool layoutChanged_ = true;
+  bool keepsPicture_ = false;        // the window keeps its pixels between presents
   std::vector<uint8_t> shownMemory_;  // what the window shows, to skip identical frames
   std::vector<uint8_t> shownDac_;
   bool mustPresent_ = true;
-  bool swallowEnterUp_ = false;
+  KeyFeed keys_;
 
   SDL_AudioDeviceID audio_ = 0;
   pc::AudioRender render_;
   int audioChannels_ = 0;
 
-  bool terminalSaved_ = false;
-  bool terminalRaw_ = false;
-  termios savedTerminal_{};
+  std::string keysAhead_;  // what the quicksetup reads before the terminal
+  std::string keystroke_;  // the rest of a keystroke that gave two characters
 };
 
 }  // namespace host

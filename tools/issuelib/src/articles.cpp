@@ -74,7 +74,63 @@ std::vector<std::vector<std::vector<uint8_t>>> readPages(const std::filesystem::
   return pages;
 }
 
+// The box-drawing block of code page 437: single and double lines, corners and joints.
+bool isLineDrawing(uint8_t code) { return code >= 0xB3 && code <= 0xDA; }
+
+bool isMargin(uint8_t code) { return code == ' ' || isLineDrawing(code); }
+
+// The layout faults of every article in one message: all of them counted, the first few
+// of each file named, so one build shows the editor everything there is to fix.
+void refuseLayoutFaults(const std::vector<ArticleSource>& articles) {
+  constexpr size_t kNamedPerFile = 5;
+  std::string listed;
+  size_t total = 0, files = 0;
+  for (const ArticleSource& article : articles) {
+    const std::vector<std::string> faults = layoutFaults(article);
+    if (faults.empty()) continue;
+    total += faults.size();
+    ++files;
+    for (size_t i = 0; i < faults.size() && i < kNamedPerFile; ++i) listed += "\n  " + faults[i];
+    if (faults.size() > kNamedPerFile) {
+      listed += "\n  " + article.path.string() + ": and " + std::to_string(faults.size() - kNamedPerFile) +
+                " more";
+    }
+  }
+  if (total == 0) return;
+  throw IssueError("the page layout (margins in columns 1 and 80, rules from the left edge 80 wide) is broken " +
+                   std::to_string(total) + (total == 1 ? " time" : " times") + " in " + std::to_string(files) +
+                   (files == 1 ? " article:" : " articles:") + listed);
+}
+
 }  // namespace
+
+std::vector<std::string> layoutFaults(const ArticleSource& article) {
+  std::vector<std::string> faults;
+  const std::string name = article.path.string();
+  constexpr size_t kLast = kPageColumns - 1;
+  for (size_t page = 0; page < article.pages.size(); ++page) {
+    const auto& rows = article.pages[page];
+    for (size_t row = 0; row < rows.size(); ++row) {
+      const std::vector<uint8_t>& codes = rows[row];
+      const std::string where = name + ": page " + std::to_string(page + 1) + ", line " + std::to_string(row + 1) + ": ";
+      if (codes.empty()) continue;
+      if (!isMargin(codes.front())) {
+        faults.push_back(where + "text in column 1, the left margin (begin in column 2)");
+      } else if (isLineDrawing(codes.front())) {
+        size_t end = codes.size();
+        while (end > 0 && codes[end - 1] == ' ') --end;
+        if (end < kPageColumns) {
+          faults.push_back(where + "a rule from the left edge ends in column " + std::to_string(end) +
+                           " (rules and header boxes from the edge run to column 80)");
+        }
+      }
+      if (codes.size() > kLast && !isMargin(codes[kLast])) {
+        faults.push_back(where + "text in column 80, the right margin (end by column 79)");
+      }
+    }
+  }
+  return faults;
+}
 
 std::vector<ArticleSource> readArticles(const std::filesystem::path& dir) {
   std::error_code error;
@@ -120,6 +176,7 @@ std::vector<ArticleSource> readArticles(const std::filesystem::path& dir) {
     }
     articles.push_back(std::move(article));
   }
+  refuseLayoutFaults(articles);
   return articles;
 }
 

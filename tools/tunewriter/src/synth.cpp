@@ -207,13 +207,18 @@ class Voice {
   size_t filterGlide_ = 0;
 };
 
-bool usesFilter(const Instrument& ins) {
-  if (ins.filter) return true;
-  return std::any_of(ins.oscillators.begin(), ins.oscillators.end(), [](const Oscillator& o) { return o.filter.has_value(); });
+// Whether a filter shapes a tonal layer, whose loop must wait for the filter to settle.
+// Filtered noise needs no such wait: a seam in noise is noise, and a cymbal's sample
+// saves the bytes.
+bool filtersATone(const Instrument& ins) {
+  auto tonal = [](const Oscillator& o) { return o.wave != Wave::Noise; };
+  if (ins.filter) return std::any_of(ins.oscillators.begin(), ins.oscillators.end(), tonal);
+  return std::any_of(ins.oscillators.begin(), ins.oscillators.end(),
+                     [&](const Oscillator& o) { return tonal(o) && o.filter.has_value(); });
 }
 
 size_t loopStart(const Instrument& ins) {
-  return ms(ins, ins.attackMs + (usesFilter(ins) ? kFilterSettleMs : 0));
+  return ms(ins, ins.attackMs + (filtersATone(ins) ? kFilterSettleMs : 0));
 }
 
 }  // namespace

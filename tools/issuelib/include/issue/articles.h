@@ -32,9 +32,18 @@ struct ArticleSource {
 // Reads every NN-subject.txt of `dir` (UTF-8, pages separated by a line that is exactly
 // kPageMarker) and checks them as the archive builder needs them: exactly one file per
 // article 1..37, the page count of kArticleIndex, at most 20 rows and 80 columns a page,
-// every character mappable to code page 437, no tabs. Throws IssueError naming the file,
-// the page and the line at fault.
+// every character mappable to code page 437, no tabs, and the page layout of
+// layoutFaults. Throws IssueError naming the file, the page and the line at fault (for
+// the layout, every line at fault, a few per file).
 std::vector<ArticleSource> readArticles(const std::filesystem::path& dir);
+
+// The one layout every article page keeps, so the issue reads as one magazine and no
+// letter sits on the window's frame: the first and the last of the 80 columns are
+// margins. Only line-drawing characters (B3h..DAh: rules and the frames of boxes) may
+// stand in them, and a line that starts with one at the left edge runs to the right edge,
+// so the header boxes and rules drawn from the edge are 80 columns wide in every article.
+// One message per fault, "FILE: page P, line L: ...", columns counted from 1.
+std::vector<std::string> layoutFaults(const ArticleSource& article);
 
 // One page as the archive stores it: 20 lines of (link word 0, 80 codes padded with 20h).
 std::array<uint8_t, kTextPageBytes> textPageBytes(const std::vector<std::vector<uint8_t>>& rows);

@@ -1,0 +1,179 @@
+// The hosts' shared key handling: key events to set-1 bytes, Alt+Enter, short taps, and
+// the terminal's bytes to the quicksetup's keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "browse/menu.h"
+#include "input/keyboard.h"
+#include "platform/host/keyfeed.h"
+#include "platform/host/terminal.h"
+#include "rig/rig.h"
+#include "rig/screen.h"
+#include "shell/lifecycle.h"
+
+namespace {
+
+constexpr uint16_t kReturn = 40, kEscape = 41, kRight = 79, kDown = 81, kUp = 82, kKeypadEnter = 88, kLeftAlt = 226,
+                   kRightAlt = 230;
+
+struct Event {
+  uint16_t usage;
+  bool down;
+  bool repeat;
+  bool alt;
+};
+
+// Each event comes a frame after the one before; at the end every key is up.
+TEST(KeyFeed, EveryKeyTableEntryIsZeroWhenEveryKeyIsUp) {
+  const struct {
+    const char* name;
+    std::vector<Event> events;
+    int toggles;
+  } cases[] = {
+      {"Alt+Enter, Enter released first",
+       {{kLeftAlt, true, false, false}, {kReturn, true, false, true}, {kReturn, false, false, true},
+        {kLeftAlt, false, false, false}},
+       1},
+      {"Alt+Enter, Alt released first while Enter repeats",
+       {{kLeftAlt, true, false, false}, {kReturn, true, false, true}, {kReturn, true, true, true},
+        {kLeftAlt, false, false, false}, {kReturn, true, true, false}, {kReturn, true, true, false},
+        {kReturn, false, false, false}},
+       1},
+      {"Enter held, then Alt pressed while it repeats",
+       {{kReturn, true, false, false}, {kReturn, true, true, false}, {kRightAlt, true, false, false},
+        {kReturn, true, true, true}, {kReturn, true, true, true}, {kReturn, false, false, true},
+        {kRightAlt, false, false, false}},
+       0},
+      {"keypad Enter with Alt, Alt released first",
+       {{kRightAlt, true, false, false}, {kKeypadEnter, true, false, true}, {kRightAlt, false, false, false},
+        {kKeypadEnter, true, true, false}, {kKeypadEnter, false, false, false}},
+       1},
+      {"Alt+Enter twice in one hold of Alt",
+       {{kLeftAlt, true, false, false}, {kReturn, true, false, true}, {kReturn, false, false, true},
+        {kReturn, true, false, true}, {kReturn, false, false, true}, {kLeftAlt, false, false, false}},
+       2},
+      {"repeats of an arrow, then its release",
+       {{kRight, true, false, false}, {kRight, true, true, false}, {kRight, true, true, false},
+        {kRight, false, false, false}},
+       0},
+  };
+  for (const auto& c : cases) {
+    rig::Rig rig(".");
+    moxel::resetShell();
+    moxel::installKeyHandler();
+    int toggles = 0;
+    uint64_t frame = 1;
+    for (const Event& e : c.events) {
+      rig.waitUntil(pc::Machine::frameStart(frame++), false);
+      if (rig.keyFeed.key(rig.machine, e.usage, e.down, e.repeat, e.alt) == host::KeyFeed::Result::toggleFullscreen) {
+        ++toggles;
+      }
+      rig.machine.deliverInterrupts();
+    }
+    rig.waitUntil(pc::Machine::frameStart(frame + 5), false);
+    rig.machine.deliverInterrupts();
+    EXPECT_EQ(toggles, c.toggles) << c.name;
+    EXPECT_TRUE(rig.keyFeed.allUp()) << c.name;
+    for (int code = 0; code < 128; ++code) EXPECT_EQ(moxel::KeyStateTable[code].load(), 0) << c.name << ": entry " << code;
+  }
+}
+
+TEST(KeyFeed, APressAndReleaseInOneInstantShowTheKeyForAWholeFrame) {
+  rig::Rig rig(".");
+  moxel::resetShell();
+  moxel::installKeyHandler();
+  std::vector<uint8_t> seen;  // the Right entry as the program would read it once a frame
+  rig.waitUntil(pc::Machine::frameStart(10), false);
+  rig.keyFeed.key(rig.machine, kRight, true, false, false);
+  rig.keyFeed.key(rig.machine, kRight, false, false, false);
+  rig.keyFeed.key(rig.machine, kRight, true, false, false);  // a second tap at once
+  rig.keyFeed.key(rig.machine, kRight, false, false, false);
+  for (uint64_t f = 10; f < 18; ++f) {
+    rig.waitUntil(pc::Machine::frameStart(f) + 100, false);
+    rig.machine.deliverInterrupts();
+    seen.push_back(moxel::KeyStateTable[0x4D].load());
+  }
+  // Down from the tap's frame through the next, then up; the second tap inside the first
+  // one's frames joins it, as a key cannot go down twice without coming up.
+  EXPECT_EQ(seen, (std::vector<uint8_t>{0x80, 0x80, 0, 0, 0, 0, 0, 0}));
+}
+
+class Taps : public ::testing::Test {
+ protected:
+  Taps() : rig(MOXEL_ISSUE_DIR), session(rig) {
+    rig.typeKeys("5");
+    session.mouse(100, 400);
+  }
+  std::string status() { return rig::cellText(rig.machine, moxel::GlyphSetBlock, 29, 59, 16); }
+  rig::Rig rig;
+  rig::Session session;
+};
+
+// Outside a page flash, a tap acts once, however short.
+TEST_F(Taps, AnInstantTapActsOnceInTheContentsAndInAnArticle) {
+  session.hostTap(kUp).wait(5).check([&] { EXPECT_EQ(moxel::browseState.currentRow, 19); });
+  session.hostTap(kUp).wait(5).check([&] { EXPECT_EQ(moxel::browseState.currentRow, 18); });
+  session.hostTap(kDown).wait(5).check([&] { EXPECT_EQ(moxel::browseState.currentRow, 19); });
+  session.hostTap(kReturn).wait(30).check([&] {
+    EXPECT_EQ(moxel::browseState.article, 1);
+    EXPECT_EQ(status(), "Page/art : 01/02");
+  });
+  session.hostTap(kRight).wait(30).check([&] { EXPECT_EQ(status(), "Page/art : 02/02"); });
+  session.hostTap(kEscape).wait(30).check([&] { EXPECT_EQ(status(), "Page/menu: 01/06"); });
+  session.hostTap(kEscape);
+  EXPECT_EQ(session.run(), 0);
+}
+
+class Bytes : public host::ByteSource {
+ public:
+  explicit Bytes(std::string text) : text_(std::move(text)) {}
+  std::optional<uint8_t> first() override { return take(); }
+  std::optional<uint8_t> follow() override { return take(); }
+
+ private:
+  std::optional<uint8_t> take() {
+    if (pos_ >= text_.size()) return std::nullopt;
+    return static_cast<uint8_t>(text_[pos_++]);
+  }
+  std::string text_;
+  size_t pos_ = 0;
+};
+
+// What the quicksetup reads, key by key; "|" separates keystrokes, a dropped one is empty.
+std::string keystrokes(const std::string& bytes) {
+  Bytes source(bytes);
+  std::string out;
+  bool first = true;
+  while (auto key = host::readKeystroke(source)) {
+    if (!first) out += '|';
+    first = false;
+    for (char c : *key) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, c >= 0x20 && c < 0x7F ? "%c" : "<%02X>", static_cast<unsigned char>(c));
+      out += hex;
+    }
+  }
+  return out;
+}
+
+TEST(TerminalKeys, ASequenceIsOneKeystrokeAndGivesTheDialogNoDigit) {
+  const struct {
+    const char* bytes;
+    const char* keys;
+  } cases[] = {
+      {"2912", "2|9|1|2"},
+      {"\x1b[15~\x1b[12~", "<00>?|<00><"},   // F5, F2: DOS's extended pairs, no digits
+      {"\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~", "<00>@|<00>A|<00>B|<00>C|<00>D|<00><85>|<00><86>"},
+      {"\x1b[2~\x1b[3~\x1b[H\x1b[F\x1b[5~\x1b[6~", "<00>R|<00>S|<00>G|<00>O|<00>I|<00>Q"},
+      {"\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1bOP", "<00>H|<00>P|<00>M|<00>K|<00>H|<00>;"},
+      {"\x1b[1;5C3", "|3"},  // Ctrl+Right: a key DOS has no pair for here, dropped whole
+      {"\x1b" "5", ""},      // Alt+5
+      {"\x1b", "<1B>"},      // Esc alone
+      {"1\r2\n3", "1|<0D>|2|<0D>|3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keystrokes(c.bytes), c.keys) << c.bytes + 1;
+}
+
+}  // namespace
