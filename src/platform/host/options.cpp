@@ -162,9 +162,12 @@ std::string helpText() {
          "  0    the reader was left with Esc, or the window was closed\n"
          "  1    standard input ended during the quicksetup\n"
          "  2    a bad option or environment value\n"
+         // The exit code for a lost connection to the display goes here.
          "  10   Fatal system error: an issue file is missing, unreadable or changed\n"
          "  50   Can't initialize VESA: no display to open the window on\n"
-         // The exit code for a lost connection to the display goes here.
+         "  52   the VESA BIOS is too old (never on this host)\n"
+         "  53   the VESA BIOS is broken (never on this host)\n"
+         "  203  the reader's heap ran out\n"
          "  250  the sound card could not be started\n"
          "  255  Ctrl-C before the quicksetup\n"
          "  Any other code is the number of a run-time error (\"Runtime error\" on the terminal).\n";
