@@ -94,8 +94,9 @@ def runs(cmake, build, source):
                 assert "Moxel #04 quicksetup" in out, out
                 assert proc.returncode == 0, (proc.returncode, err)
 
-        nodisplay = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        proc = run([moxel, "--keys", "5"], env=dict(nodisplay, SDL_VIDEODRIVER="x11"), stdin=subprocess.DEVNULL)
+        nodisplay = {k: v for k, v in os.environ.items()
+                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        proc = run([moxel, "--keys", "5"], env=nodisplay, stdin=subprocess.DEVNULL)
         assert proc.returncode == 50, (proc.returncode, proc.stdout, proc.stderr)
         assert "Can't initialize VESA! Load your VESA driver first!" in proc.stdout, proc.stdout
 
