@@ -3,14 +3,23 @@
 
 BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libx11-dev libopenmpt-dev libpng-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
-TEST_PACKAGES  := xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind python3
+TEST_PACKAGES  := xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind python3 \
+                  desktop-file-utils man-db
 PRESET ?= $(if $(CI),ci,default)
+PREFIX ?= /usr/local
 JOBS   ?= $(shell nproc)
 
-.PHONY: run test build deps test-deps test-sanitizers test-fuzz test-memcheck bench clean
+.PHONY: run install test build deps test-deps test-sanitizers test-fuzz test-memcheck bench clean
 
 run: build
-	cd build/issue && ../moxel
+	build/moxel
+
+# The program, its issue files, desktop entry, icons and manual page under $(PREFIX)
+# (staged under $(DESTDIR) when it is set). The program finds its files from any folder.
+install: deps
+	cmake --preset $(PRESET) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build --preset $(PRESET) -j $(JOBS) --target moxel moxel-unpack icons
+	DESTDIR="$(DESTDIR)" cmake --install build
 
 test: test-deps
 	cmake --preset $(PRESET)

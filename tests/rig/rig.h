@@ -88,7 +88,16 @@ class Rig : public pc::Board {
   void closeAudio() override { render_ = nullptr; }
   void lockAudio() override {}
   void unlockAudio() override {}
+  void fileRefused(std::string_view name, pc::OpenRefusal why, int) override { refusals.push_back({std::string(name), why}); }
   [[noreturn]] void exitProgram(int code) override { throw ProgramExit{code}; }
+
+  // Every file DOS refused to open, and why.
+  struct Refusal {
+    std::string name;
+    pc::OpenRefusal why;
+    friend bool operator==(const Refusal&, const Refusal&) = default;
+  };
+  std::vector<Refusal> refusals;
 
   bool breakPending = false;
 
