@@ -1,10 +1,11 @@
 // Runs moxel-unpack's whole input path, listing and extraction into a temporary folder, on
 // archives made from the built one. The first byte chooses: FFh takes the rest as the whole
-// file (every size, every short file); otherwise the rest is laid over one region of the
-// real archive, at its start or (bit 7) at its end, so that the picture headers, the run
-// data, the palettes and the tune headers are all reached with small inputs.
+// file (every size, every short file); otherwise it names a region, the next two bytes a
+// place in it, and the rest is laid over the real archive from there, so that a few bytes
+// reach any field of a picture header, the run data, a palette or a tune header.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -47,11 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] == 0xFF) {
     file.assign(data + 1, data + size);
   } else {
+    if (size < 3) return 0;
     file = builtArchive();
-    const mkissue::Region& r = mkissue::kRegions[(data[0] & 0x7F) % mkissue::kRegions.size()];
-    const size_t n = std::min(size - 1, r.length);
-    const size_t at = (data[0] & 0x80) != 0 ? r.offset + r.length - n : r.offset;
-    std::copy_n(data + 1, n, file.begin() + static_cast<std::ptrdiff_t>(at));
+    const mkissue::Region& r = mkissue::kRegions[data[0] % mkissue::kRegions.size()];
+    const size_t at = static_cast<size_t>(data[1] | data[2] << 8) % r.length;
+    const size_t n = std::min(size - 3, r.length - at);
+    std::copy_n(data + 3, n, file.begin() + static_cast<std::ptrdiff_t>(r.offset + at));
   }
   const fs::path input = scratch() / "glomwick";
   std::ofstream(input, std::ios::binary | std::ios::trunc)

@@ -2,6 +2,7 @@
 // matches: the program runs on while the player parses, and what cannot be parsed is silence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>

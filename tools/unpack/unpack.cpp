@@ -249,8 +249,8 @@ int extract(const std::vector<uint8_t>& archive, const std::filesystem::path& di
     extraction.attempt([&] { issue::writeFileAtomically(dir / name, text); });
   }
 
-  for (const auto& [file, id] : {std::pair{"tune1.xm", RegionId::Tune1}, std::pair{"tune2.xm", RegionId::Tune2}}) {
-    extraction.attempt([&] { issue::writeFileAtomically(dir / file, regionBytes(archive, id)); });
+  for (const auto& tune : {std::pair{"tune1.xm", RegionId::Tune1}, std::pair{"tune2.xm", RegionId::Tune2}}) {
+    extraction.attempt([&] { issue::writeFileAtomically(dir / tune.first, regionBytes(archive, tune.second)); });
   }
   std::fprintf(out, "extracted into %s\n", dir.string().c_str());
   if (extraction.failures() != 0) {

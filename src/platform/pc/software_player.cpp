@@ -110,12 +110,12 @@ struct SoftwarePlayer::Loader {
     uint64_t generation = 0;
   };
 
-  mutable std::mutex mutex;
-  std::condition_variable wake;          // a job came, or the end
-  mutable std::condition_variable done;  // a parse ended
+  std::mutex mutex;
+  std::condition_variable wake;     // a job came, or the end
+  std::condition_variable done;     // a parse ended
   std::optional<Job> job;
-  uint64_t generation = 0;         // of the tune taken last; a release counts too
-  uint64_t parsing = 0;            // the generation being parsed; 0 for none
+  uint64_t generation = 0;          // of the tune taken last; a release counts too
+  uint64_t parsing = 0;             // the generation being parsed; 0 for none
   openmpt_module* ready = nullptr;  // the tune of `generation`, parsed, not yet with the renderer
   bool ending = false;
   std::thread thread;
