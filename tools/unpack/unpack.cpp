@@ -155,16 +155,14 @@ bool list(const std::vector<uint8_t>& archive, const std::string& name, std::FIL
 // others are still written.
 class Extraction {
  public:
-  Extraction(std::FILE* err) : err_(err) {}
+  explicit Extraction(std::FILE* err) : err_(err) {}
 
   template <class Write>
-  bool attempt(Write&& write) {
+  void attempt(Write&& write) {
     try {
       write();
-      return true;
     } catch (const std::exception& e) {
       fail(e.what());
-      return false;
     }
   }
   void fail(const std::string& message) {
