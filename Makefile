@@ -34,13 +34,17 @@ test-sanitizers: test-deps
 	cmake --build --preset asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -E '^host[.]'
 
-# The picture decoder's fuzz target, for a bounded time.
+# The fuzz targets, each for a bounded time: the picture decoder, and moxel-unpack's whole
+# input path (no allocation of more than 256 MB and no more than 1 GB resident).
 FUZZ_SECONDS ?= 60
+UNPACK_FUZZ_SECONDS ?= 30
 test-fuzz: test-deps
 	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS) --target picture_fuzz
-	mkdir -p build-fuzz/corpus
+	cmake --build --preset fuzz -j $(JOBS) --target picture_fuzz unpack_fuzz
+	mkdir -p build-fuzz/corpus build-fuzz/unpack-corpus
 	build-fuzz/tests/fuzz/picture_fuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build-fuzz/corpus
+	build-fuzz/tests/fuzz/unpack_fuzz -max_total_time=$(UNPACK_FUZZ_SECONDS) -rss_limit_mb=1024 \
+	  -malloc_limit_mb=256 build-fuzz/unpack-corpus
 
 # A tour of every page under valgrind's memcheck.
 test-memcheck: test-deps

@@ -67,6 +67,7 @@ class Rig : public pc::Board {
   std::vector<std::array<uint8_t, 768>> uploads;  // every full DAC upload
   uint32_t presents = 0;
   int audioRate = 0, audioChannels = 0;
+  // Takes sound from the player as the audio device would, once a parse under way is done.
   void pullAudio(int16_t* samples, int frames);
 
   // The screen as it would show now, 640 x 480 RGB.
