@@ -3,19 +3,28 @@
 
 BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libx11-dev libopenmpt-dev libpng-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
-TEST_PACKAGES  := xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind python3
+TEST_PACKAGES  := xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind python3 \
+                  desktop-file-utils man-db
 # The web page: emscripten, and libopenmpt's source unpacked with dpkg-dev; its test and
 # benchmark drive Debian's Chromium from Node.js.
 WEB_PACKAGES   := emscripten dpkg-dev python3 nodejs
 WEB_TEST_PACKAGES := chromium
 PRESET ?= $(if $(CI),ci,default)
+PREFIX ?= /usr/local
 JOBS   ?= $(shell nproc)
 
-.PHONY: run test build deps test-deps test-sanitizers test-fuzz test-memcheck bench clean \
+.PHONY: run install test build deps test-deps test-sanitizers test-fuzz test-memcheck bench clean \
         web serve-web web-deps test-web bench-web
 
 run: build
-	cd build/issue && ../moxel
+	build/moxel
+
+# The program, its issue files, desktop entry, icons and manual page under $(PREFIX)
+# (staged under $(DESTDIR) when it is set). The program finds its files from any folder.
+install: deps
+	cmake --preset $(PRESET) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build --preset $(PRESET) -j $(JOBS) --target moxel moxel-unpack icons
+	DESTDIR="$(DESTDIR)" cmake --install build
 
 test: test-deps
 	cmake --preset $(PRESET)
@@ -30,13 +39,17 @@ test-sanitizers: test-deps
 	cmake --build --preset asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -E '^host[.]'
 
-# The picture decoder's fuzz target, for a bounded time.
+# The fuzz targets, each for a bounded time: the picture decoder, and moxel-unpack's whole
+# input path (no allocation of more than 256 MB and no more than 1 GB resident).
 FUZZ_SECONDS ?= 60
+UNPACK_FUZZ_SECONDS ?= 30
 test-fuzz: test-deps
 	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS) --target picture_fuzz
-	mkdir -p build-fuzz/corpus
+	cmake --build --preset fuzz -j $(JOBS) --target picture_fuzz unpack_fuzz
+	mkdir -p build-fuzz/corpus build-fuzz/unpack-corpus
 	build-fuzz/tests/fuzz/picture_fuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build-fuzz/corpus
+	build-fuzz/tests/fuzz/unpack_fuzz -max_total_time=$(UNPACK_FUZZ_SECONDS) -rss_limit_mb=1024 \
+	  -malloc_limit_mb=256 build-fuzz/unpack-corpus
 
 # A tour of every page under valgrind's memcheck.
 test-memcheck: test-deps

@@ -71,7 +71,9 @@ def run_case(moxel, issue, name, action, expected):
         env = dict(env, SDL_AUDIODRIVER="dummy", MOXEL_SCALE="1")
         cwd = issue
         if action == "missing files":
+            # A copy of the program in an empty folder: no issue folder beside it either.
             cwd = tempfile.mkdtemp()
+            moxel = shutil.copy(moxel, cwd)
         if action == "no display":
             del env["DISPLAY"]
         if action == "no player":

@@ -1,6 +1,8 @@
 // The machine model through its ports and services, as the program sees it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "platform/cpu.h"
@@ -108,14 +110,67 @@ TEST(Dos, FilesOpenSeekReadCloseWithCarryAndCodes) {
   }
 }
 
-TEST(Dos, ReadingADirectoryFailsWithAReadFault) {
-  const auto dir = tempFolder("dir");
-  std::filesystem::create_directory(dir / "glomwick");
+// Whatever stands in a file's place, the open answers at once: only regular files DOS
+// could hold open; a pipe never blocks it.
+TEST(Dos, OnlyRegularFilesBelowFourGibOpen) {
+  namespace fs = std::filesystem;
+  using pc::OpenRefusal;
+  const auto dir = tempFolder("kinds");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder");
+  fs::create_symlink("/dev/zero", dir / "zero");
+  const struct {
+    const char* name;
+    uint64_t size;  // of a sparse regular file; 0: made above
+    bool opens;
+    OpenRefusal why;
+    uint16_t code;
+  } cases[] = {
+      {"fifo", 0, false, OpenRefusal::NotRegular, 5},
+      {"folder", 0, false, OpenRefusal::Folder, 5},
+      {"zero", 0, false, OpenRefusal::NotRegular, 5},
+      {"missing", 0, false, OpenRefusal::NotFound, 2},
+      {"largest", (uint64_t{1} << 32) - 1, true, {}, 0},
+      {"wraps-to-the-archive", (uint64_t{1} << 32) + 584967, false, OpenRefusal::TooLarge, 2},
+      {"eight-gib", (uint64_t{1} << 33) - 1, false, OpenRefusal::TooLarge, 2},
+  };
+  for (const auto& c : cases) {
+    if (c.size != 0) fs::resize_file((std::ofstream(dir / c.name), dir / c.name), c.size);
+  }
   rig::Rig r(dir);
-  const dos::Result open = dos::openFile("glomwick", dos::kAccessRead);
-  ASSERT_FALSE(open.carry);
-  char b[4];
-  EXPECT_TRUE(dos::readFile(open.ax, b, 4).carry);
+  for (const auto& c : cases) {
+    r.refusals.clear();
+    const dos::Result open = dos::openFile(c.name, dos::kAccessRead);
+    EXPECT_EQ(open.carry, !c.opens) << c.name;
+    if (open.carry) {
+      EXPECT_EQ(open.ax, c.code) << c.name;
+      EXPECT_EQ(r.refusals, (std::vector<rig::Rig::Refusal>{{c.name, c.why}})) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(r.refusals.empty()) << c.name;
+    dos::closeFile(open.ax);
+  }
+}
+
+// DOS keeps a position in 32 bits: seeks wrap at 4 GiB instead of going below 0 or above
+// the largest position, and the host's file position always equals the one reported.
+TEST(Dos, SeeksWrapAtFourGib) {
+  const auto dir = tempFolder("seeks");
+  std::filesystem::resize_file((std::ofstream(dir / "largest"), dir / "largest"), (uint64_t{1} << 32) - 1);
+  { std::ofstream(dir / "small", std::ios::binary) << "0123456789"; }
+  rig::Rig r(dir);
+  auto position = [](dos::Result s) { return (uint32_t{s.dx} << 16) | s.ax; };
+  const uint16_t large = dos::openFile("largest", dos::kAccessRead).ax;
+  EXPECT_EQ(position(dos::seekFile(large, dos::kSeekFromEnd, 0)), 0xFFFFFFFFu);
+  EXPECT_EQ(position(dos::seekFile(large, dos::kSeekFromCurrent, 1)), 0u);  // past the top: 0
+  EXPECT_EQ(position(dos::seekFile(large, dos::kSeekFromStart, 0xFFFFFFF0u)), 0xFFFFFFF0u);
+  char b[32];
+  EXPECT_EQ(dos::readFile(large, b, 32).ax, 15);  // the last 15 bytes, then the end
+  const uint16_t small = dos::openFile("small", dos::kAccessRead).ax;
+  EXPECT_EQ(position(dos::seekFile(small, dos::kSeekFromEnd, static_cast<uint32_t>(-12))), 0xFFFFFFFEu);
+  EXPECT_EQ(position(dos::seekFile(small, dos::kSeekFromCurrent, 5)), 3u);  // below 0 and back
+  EXPECT_EQ(dos::readFile(small, b, 2).ax, 2);
+  EXPECT_EQ(std::string(b, 2), "34");
 }
 
 TEST(Dos, MemoryBlocksBySegment) {

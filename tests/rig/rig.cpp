@@ -102,6 +102,9 @@ bool Rig::openAudio(int rate, int channels, pc::AudioRender render) {
 }
 
 void Rig::pullAudio(int16_t* samples, int frames) {
+  // The tune is parsed beside the program in real time while this clock is virtual: the
+  // sound a test takes is the sound once the parse is done.
+  machine.player->waitForTune();
   if (render_) render_(samples, frames);
 }
 

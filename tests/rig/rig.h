@@ -67,6 +67,7 @@ class Rig : public pc::Board {
   std::vector<std::array<uint8_t, 768>> uploads;  // every full DAC upload
   uint32_t presents = 0;
   int audioRate = 0, audioChannels = 0;
+  // Takes sound from the player as the audio device would, once a parse under way is done.
   void pullAudio(int16_t* samples, int frames);
 
   // The screen as it would show now, 640 x 480 RGB.
@@ -88,7 +89,16 @@ class Rig : public pc::Board {
   void closeAudio() override { render_ = nullptr; }
   void lockAudio() override {}
   void unlockAudio() override {}
+  void fileRefused(std::string_view name, pc::OpenRefusal why, int) override { refusals.push_back({std::string(name), why}); }
   [[noreturn]] void exitProgram(int code) override { throw ProgramExit{code}; }
+
+  // Every file DOS refused to open, and why.
+  struct Refusal {
+    std::string name;
+    pc::OpenRefusal why;
+    friend bool operator==(const Refusal&, const Refusal&) = default;
+  };
+  std::vector<Refusal> refusals;
 
   bool breakPending = false;
 

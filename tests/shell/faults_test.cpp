@@ -2,6 +2,8 @@
 // changed or unreadable, before start or while browsing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "input/keyboard.h"
@@ -42,26 +44,31 @@ TEST(Faults, DamagedFilesEndBeforeTheDialogWithTheFatalMessage) {
       {"driver truncated", [](const fs::path& d) { fs::resize_file(d / "wickglom", 16); }},
       {"archive byte changed", [](const fs::path& d) { changeByte(d / "glomwick", 300000); }},
       {"driver byte changed", [](const fs::path& d) { changeByte(d / "wickglom", 40); }},
-      {"archive unreadable", [](const fs::path& d) {
+      // Nothing DOS could open as a file stands in a file's place: refused at the open,
+      // at once, as a missing file is (a pipe would block a plain open for ever, and a
+      // file of 4 GiB or more has positions DOS cannot reach).
+      {"archive a folder", [](const fs::path& d) {
          fs::remove(d / "glomwick");
          fs::create_directory(d / "glomwick");
        }},
+      {"archive a pipe", [](const fs::path& d) {
+         fs::remove(d / "glomwick");
+         mkfifo((d / "glomwick").c_str(), 0600);
+       }},
+      {"driver a device", [](const fs::path& d) {
+         fs::remove(d / "wickglom");
+         fs::create_symlink("/dev/zero", d / "wickglom");
+       }},
+      {"archive 4 GiB longer", [](const fs::path& d) { fs::resize_file(d / "glomwick", (uint64_t{1} << 32) + 584967); }},
+      {"archive of 8 GiB", [](const fs::path& d) { fs::resize_file(d / "glomwick", (uint64_t{1} << 33) - 1); }},
   };
   for (const Fault& f : faults) {
     const fs::path dir = freshCopy("start");
     f.damage(dir);
     rig::Rig r(dir);
     r.typeKeys("42");
-    const int code = r.runProgram();
-    // An unreadable archive that does open fails in the checksum's read: the run time's
-    // report and its error number.
-    if (std::string(f.name) == "archive unreadable") {
-      EXPECT_EQ(code, 30) << f.name;
-      EXPECT_NE(r.consoleLines.back().find("Runtime error 30"), std::string::npos) << f.name;
-    } else {
-      EXPECT_EQ(code, 10) << f.name;
-      EXPECT_EQ(r.consoleLines, (std::vector<std::string>{"Fatal system error.", "\a"})) << f.name;
-    }
+    EXPECT_EQ(r.runProgram(), 10) << f.name;
+    EXPECT_EQ(r.consoleLines, (std::vector<std::string>{"Fatal system error.", "\a"})) << f.name;
     EXPECT_TRUE(r.machine.vesa.calls.empty()) << f.name;  // nothing shown in graphics
     EXPECT_TRUE(r.machine.player->requests.empty()) << f.name;
   }

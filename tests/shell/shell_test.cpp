@@ -62,7 +62,9 @@ TEST(Checksum, FourKilobytesIsOneReadAndNoEmptyOne) {
 
 TEST(Checksum, AReadErrorEndsWithTheRunTimeReport) {
   const auto dir = tempFolder("unreadable");
-  std::filesystem::create_directory(dir / "file");  // opens, but cannot be read
+  // A regular file that opens but cannot be read: the memory of this process, whose
+  // first page is never mapped.
+  std::filesystem::create_symlink("/proc/self/mem", dir / "file");
   rig::Rig r(dir);
   const auto code = r.run([] { moxel::fileChecksum("file"); });
   ASSERT_TRUE(code);

@@ -21,6 +21,7 @@
 
 #include "issue/cp437.h"
 #include "issue/error.h"
+#include "issue/files.h"
 
 namespace {
 
@@ -224,10 +225,7 @@ int main(int argc, char** argv) {
       for (const std::string& m : missing) std::cerr << "  " << m << "\n";
       return 1;
     }
-    std::ofstream file(args[0], std::ios::binary | std::ios::trunc);
-    file << out.str();
-    file.close();
-    if (!file) throw IssueError(args[0] + ": cannot write");
+    issue::writeFileAtomically(args[0], out.str());
     for (size_t f = 0; f < fonts.size(); ++f) std::cerr << "fontconv: " << taken[f] << " glyphs from " << fontPaths[f] << "\n";
     std::cerr << "fontconv: " << handDrawn.size() << " glyphs drawn by hand\n";
   } catch (const IssueError& error) {

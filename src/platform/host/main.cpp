@@ -3,9 +3,12 @@
 #include "platform/pc/machine.h"
 #include "shell/lifecycle.h"
 
-int main() {
-  host::SdlBoard board(host::Settings::fromEnvironment());
+int main(int argc, char** argv) {
+  // Help, the version and a bad option end here, before the terminal or a window is touched.
+  const host::Settings settings = host::settingsForProcess(argc, argv);
+  host::SdlBoard board(settings);
   pc::Machine machine(board);
+  machine.dos.folder = settings.issueFolder;
   board.attach(machine);
   pc::Machine::setCurrent(&machine);
   moxel::runProgram();

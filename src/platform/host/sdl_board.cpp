@@ -43,14 +43,6 @@ void sleepMicros(uint64_t micros) {
 }
 }  // namespace
 
-Settings Settings::fromEnvironment() {
-  Settings s;
-  if (const char* scale = std::getenv("MOXEL_SCALE")) s.scale = std::atoi(scale);
-  if (const char* full = std::getenv("MOXEL_FULLSCREEN")) s.fullscreen = std::strcmp(full, "1") == 0;
-  if (const char* renderer = std::getenv("MOXEL_RENDERER")) s.accelerated = std::strcmp(renderer, "accelerated") == 0;
-  return s;
-}
-
 SdlBoard::SdlBoard(Settings settings) : settings_(settings) {
   // Ctrl-C belongs to the program's break check, not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -425,7 +417,18 @@ void SdlBoard::unlockAudio() {
   if (audio_ != 0) SDL_UnlockAudioDevice(audio_);
 }
 
+void SdlBoard::fileRefused(std::string_view name, pc::OpenRefusal why, int hostError) {
+  std::fprintf(stderr, "%s\n", refusalMessage(settings_, name, why, hostError).c_str());
+  refusalReported_ = true;
+}
+
 void SdlBoard::exitProgram(int code) {
+  // Code 10 with every file opened: the checksum, or a read of the archive, found a file
+  // that is not the issue's own. The program says only "Fatal system error.".
+  constexpr int kFatal = 10;
+  if (code == kFatal && !refusalReported_ && machine_ != nullptr && !machine_->dos.lastOpened.empty()) {
+    std::fprintf(stderr, "%s\n", mismatchMessage(settings_, machine_->dos.lastOpened).c_str());
+  }
   closeAudio();
   closeScreen();
   SDL_Quit();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/options.h"
 #include "platform/host/keyfeed.h"
 #include "platform/pc/board.h"
 
@@ -16,14 +17,6 @@ class Machine;
 }
 
 namespace host {
-
-struct Settings {
-  int scale = 0;            // 0: the largest integer factor that fits the screen
-  bool fullscreen = false;  // start in desktop fullscreen
-  bool accelerated = false; // draw through the GPU's renderer instead of plain blits
-  std::string keys;         // read by the quicksetup before the terminal, as if typed
-  static Settings fromEnvironment();
-};
 
 class SdlBoard : public pc::Board {
  public:
@@ -45,6 +38,7 @@ class SdlBoard : public pc::Board {
   void closeAudio() override;
   void lockAudio() override;
   void unlockAudio() override;
+  void fileRefused(std::string_view name, pc::OpenRefusal why, int hostError) override;
   [[noreturn]] void exitProgram(int code) override;
 
  private:
@@ -56,6 +50,7 @@ class SdlBoard : public pc::Board {
   static void audioCallback(void* user, Uint8* stream, int bytes);
 
   Settings settings_;
+  bool refusalReported_ = false;  // a file refusal already told the person what went wrong
   pc::Machine* machine_ = nullptr;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 

@@ -10,6 +10,15 @@ namespace pc {
 
 class Machine;
 
+// Why the DOS model refused to open a file, beyond what DOS's error code can say.
+enum class OpenRefusal {
+  NotFound,    // no such file in the folder (or a name with a drive or path in it)
+  CannotRead,  // the host would not open it (the host's errno says why)
+  Folder,      // a folder where a file should be
+  NotRegular,  // a pipe, a device or a socket: nothing DOS could have held as a file
+  TooLarge,    // 4 GiB or more: beyond DOS's 32-bit file positions
+};
+
 // Fills `frames` frames of interleaved 16-bit samples (1 or 2 channels).
 using AudioRender = std::function<void(int16_t* samples, int frames)>;
 
@@ -42,6 +51,13 @@ class Board {
   virtual void closeAudio() = 0;
   virtual void lockAudio() = 0;
   virtual void unlockAudio() = 0;
+
+  // DOS refused to open `name` from its folder. The program only learns "not found" or
+  // "access denied"; the host can tell the person at the machine more. `hostError` is the
+  // host's errno for CannotRead, 0 otherwise.
+  virtual void fileRefused(std::string_view name, OpenRefusal why, int hostError) {
+    (void)name, (void)why, (void)hostError;
+  }
 
   [[noreturn]] virtual void exitProgram(int code) = 0;
 };

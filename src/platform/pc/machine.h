@@ -87,6 +87,7 @@ struct Dos {
   std::vector<Block> blocks;
   uint32_t opens = 0;
   std::vector<uint8_t> openModes;  // the access code of every open, for the tests
+  std::string lastOpened;          // the name of the last file that did open
 };
 
 // The console layer.

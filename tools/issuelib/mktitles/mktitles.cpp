@@ -12,6 +12,7 @@
 
 #include "issue/cp437.h"
 #include "issue/error.h"
+#include "issue/files.h"
 
 namespace {
 
@@ -109,11 +110,10 @@ int main(int argc, char** argv) {
     oldText << old.rdbuf();
     if (old && oldText.str() == header) return 0;
   }
-  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out << header;
-  out.close();
-  if (!out) {
-    std::cerr << "mktitles: " << argv[2] << ": cannot write\n";
+  try {
+    issue::writeFileAtomically(argv[2], header);
+  } catch (const issue::IssueError& error) {
+    std::cerr << "mktitles: " << error.what() << "\n";
     return 1;
   }
   return 0;

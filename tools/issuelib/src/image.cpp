@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "issue/error.h"
+#include "issue/files.h"
 
 namespace issue {
 namespace {
@@ -240,10 +240,7 @@ void writeIndexedPng(const std::filesystem::path& path, const IndexedImage& imag
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
 
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw IssueError(name + ": cannot write");
+  writeFileAtomically(path, bytes);
 }
 
 std::vector<uint8_t> encodePcx(const IndexedImage& image, size_t statedLength, const std::string& what) {
@@ -326,6 +323,17 @@ IndexedImage decodePcx(const std::vector<uint8_t>& data, const std::string& what
   if (bytesPerLine < width) {
     throw IssueError(what + ": PCX lines of " + std::to_string(bytesPerLine) + " bytes for " +
                      std::to_string(width) + " pixels");
+  }
+  // Between the header and the palette, every two bytes give at most one run of 63: lines
+  // that this data cannot fill are refused before anything is allocated for them.
+  const size_t coded = data.size() - kPcxHeaderBytes - 1 - kPcxPaletteBytes;
+  const size_t capacity = coded / 2 * kLongestRun + coded % 2;
+  const std::string itsBytes = " does not fit its " + std::to_string(data.size()) + " bytes";
+  if (width > capacity) throw IssueError(what + ": width " + std::to_string(width) + itsBytes);
+  if (bytesPerLine > capacity) throw IssueError(what + ": a line of " + std::to_string(bytesPerLine) + " bytes" + itsBytes);
+  if (bytesPerLine * height > capacity) {
+    throw IssueError(what + ": a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels" +
+                     itsBytes);
   }
   const size_t paletteAt = data.size() - kPcxPaletteBytes;
   if (data[paletteAt - 1] != kPcxPaletteMarker) {

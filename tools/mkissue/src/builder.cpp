@@ -1,7 +1,5 @@
 #include "mkissue/builder.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -287,26 +285,6 @@ IssueFiles buildIssueFiles(const std::filesystem::path& issueDir) {
   files.archive = archive.finish();
   files.driver = driverFileBytes(readDriverSource(issueDir / "driver.txt"));
   return files;
-}
-
-void writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::filesystem::path temp = path;
-  temp += ".tmp" + std::to_string(static_cast<long>(::getpid()));
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (f == nullptr) throw IssueError(temp.string() + ": cannot create");
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  std::error_code ec;
-  if (!written || !closed) {
-    std::filesystem::remove(temp, ec);
-    throw IssueError(temp.string() + ": cannot write " + str(bytes.size()) + " bytes");
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    throw IssueError(path.string() + ": cannot replace: " + ec.message());
-  }
 }
 
 void writeIssueFiles(const IssueFiles& files, const std::filesystem::path& outDir) {

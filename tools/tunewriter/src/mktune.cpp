@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "issue/files.h"
 #include "tunewriter/module_writer.h"
 
 int main(int argc, char** argv) {
@@ -22,9 +23,7 @@ int main(int argc, char** argv) {
     if (sizeText.empty() || sizeText.find_first_not_of("0123456789") != std::string::npos || sizeText.size() > 9)
       throw std::runtime_error("SIZE must be a number of bytes, not '" + sizeText + "'");
     const auto bytes = tunewriter::writeModule(text.str(), std::stoul(sizeText), argv[1]);
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+    issue::writeFileAtomically(argv[2], bytes);
     std::cout << argv[2] << ": " << bytes.size() << " bytes\n";
   } catch (const std::exception& e) {
     std::cerr << "mktune: " << e.what() << "\n";

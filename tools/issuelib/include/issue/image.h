@@ -35,7 +35,8 @@ void writeIndexedPng(const std::filesystem::path& path, const IndexedImage& imag
 std::vector<uint8_t> encodePcx(const IndexedImage& image, size_t statedLength, const std::string& what);
 
 // Decodes a 256-colour PCX the way a viewer does (size from the header, palette from the
-// last 768 bytes); throws IssueError on malformed data instead of reading out of bounds.
+// last 768 bytes); throws IssueError on malformed data instead of reading out of bounds,
+// and, before allocating anything, on a header whose lines the data cannot fill.
 IndexedImage decodePcx(const std::vector<uint8_t>& data, const std::string& what);
 
 }  // namespace issue

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "issue/files.h"
 #include "issue/image.h"
 #include "mkissue/layout.h"
 #include "platform/pc/driver_file.h"
@@ -59,9 +60,8 @@ struct IssueFiles {
 // tunes/, driver.txt). Nothing is written, so a refusal leaves no trace on disk.
 IssueFiles buildIssueFiles(const std::filesystem::path& issueDir);
 
-// Writes through a temporary file in the same folder and renames it into place, so a
-// reader of `path` sees the old file or the complete new one, never a part.
-void writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+// The issue files are written with issue::writeFileAtomically (see issue/files.h).
+using issue::writeFileAtomically;
 void writeIssueFiles(const IssueFiles& files, const std::filesystem::path& outDir);
 
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path);
