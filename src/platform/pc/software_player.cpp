@@ -125,24 +125,35 @@ struct SoftwarePlayer::Loader {
     for (;;) {
       wake.wait(lock, [this] { return ending || job.has_value(); });
       if (ending) return;
-      Job next = std::move(*job);
-      job.reset();
-      parsing = next.generation;
-      lock.unlock();
-      openmpt_module* module = parseTune(next.bytes, next.settings);
-      lock.lock();
-      parsing = 0;
-      if (next.generation == generation && !ending) {
-        ready = module;
-        module = nullptr;
-      }
-      done.notify_all();
-      if (module != nullptr) {
-        lock.unlock();
-        openmpt_module_destroy(module);
-        lock.lock();
-      }
+      parseJob(lock);
     }
+  }
+
+  // Parses the job waiting; `lock` holds `mutex` before and after.
+  void parseJob(std::unique_lock<std::mutex>& lock) {
+    Job next = std::move(*job);
+    job.reset();
+    parsing = next.generation;
+    lock.unlock();
+    openmpt_module* module = parseTune(next.bytes, next.settings);
+    lock.lock();
+    parsing = 0;
+    if (next.generation == generation && !ending) {
+      ready = module;
+      module = nullptr;
+    }
+    done.notify_all();
+    if (module != nullptr) {
+      lock.unlock();
+      openmpt_module_destroy(module);
+      lock.lock();
+    }
+  }
+
+  // Where the host has no threads, the tune taken is parsed at once, on the main flow.
+  void parseHere() {
+    std::unique_lock lock(mutex);
+    if (job.has_value() && !ending) parseJob(lock);
   }
 
   bool pending() const { return job.has_value() || (parsing != 0 && parsing == generation); }
@@ -285,10 +296,18 @@ void SoftwarePlayer::takeTune(uint16_t segment) {
     std::lock_guard lock(loader_->mutex);
     job.generation = loader_->generation;
     loader_->job = std::move(job);
+    // MOXEL_NO_THREADS: a build for a host that has no threads (a web page served as plain
+    // files has none); the parse then runs below, before the far call returns.
+#if !MOXEL_NO_THREADS
     if (!loader_->thread.joinable()) loader_->thread = std::thread([loader = loader_.get()] { loader->run(); });
+#endif
   }
   machine_.board.unlockAudio();
+#if MOXEL_NO_THREADS
+  loader_->parseHere();
+#else
   loader_->wake.notify_one();
+#endif
   destroyAll(doomed);
 }
 

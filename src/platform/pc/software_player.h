@@ -3,6 +3,7 @@
 // tune buffer with libopenmpt and plays it through the board's audio device. A tune is
 // parsed on a thread of its own, so the far call returns at once whatever the tune holds:
 // the music starts when the parse is done, and a tune that cannot be parsed is silence.
+// A build for a host without threads (MOXEL_NO_THREADS) parses it in the far call instead.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/pc/frame.h"
@@ -188,6 +189,14 @@ const int16_t* WebBoard::renderAudio(int frames) {
   audioBuffer_.assign(samples, 0);
   if (audioOpen_ && render_ && frames > 0) render_(audioBuffer_.data(), frames);
   return audioBuffer_.data();
+}
+
+void WebBoard::fileRefused(std::string_view name, pc::OpenRefusal why, int hostError) {
+  // The program says only "Fatal system error."; the browser's console says which file.
+  static constexpr const char* kWhy[] = {"not found", "cannot be read", "is a folder", "is not a file",
+                                         "is too large"};
+  std::fprintf(stderr, "moxel: %.*s %s on the page%s%s\n", static_cast<int>(name.size()), name.data(),
+               kWhy[static_cast<int>(why)], hostError != 0 ? ": " : "", hostError != 0 ? std::strerror(hostError) : "");
 }
 
 void WebBoard::exitProgram(int code) {

@@ -45,6 +45,7 @@ class WebBoard : public pc::Board {
   // nothing else ever holds the player's state: there is nothing to lock.
   void lockAudio() override {}
   void unlockAudio() override {}
+  void fileRefused(std::string_view name, pc::OpenRefusal why, int hostError) override;
   [[noreturn]] void exitProgram(int code) override;
 
   // The page's audio output asks for `frames` more frames: 16-bit interleaved samples.
