@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/keymap.h"
 #include "platform/pc/frame.h"
 #include "platform/pc/machine.h"
 #include "platform/web/keycodes.h"
@@ -33,6 +34,7 @@ namespace web {
 
 namespace {
 constexpr const char* kScreen = "#screen";  // the canvas
+constexpr uint16_t kUsageC = 6;
 // A change of the mouse buttons waits until the program has read the previous state, or
 // for this many frames where it reads none.
 constexpr uint64_t kFramesUnseen = 30;
@@ -217,12 +219,13 @@ EM_BOOL WebBoard::onKey(int type, const EmscriptenKeyboardEvent* event, void* se
 bool WebBoard::key(const EmscriptenKeyboardEvent& event, bool down) {
   const uint16_t usage = usageFromCode(event.code);
   if (down && !screenOpen_) {
-    // The text console: a character key is a keystroke, Ctrl+C the break.
-    if (event.ctrlKey && usage == 6) {
+    // The text console: a character key is a keystroke (again and again while held, as in a
+    // terminal), Ctrl+C the break.
+    if (event.ctrlKey && usage == kUsageC) {
       breakFlag_ = true;
       return true;
     }
-    if (!event.ctrlKey && !event.altKey && !event.metaKey && std::strlen(event.key) == 1 && !event.repeat) {
+    if (!event.ctrlKey && !event.altKey && !event.metaKey && std::strlen(event.key) == 1) {
       consoleKeys_.push_back(event.key[0]);
     }
   }
@@ -232,7 +235,7 @@ bool WebBoard::key(const EmscriptenKeyboardEvent& event, bool down) {
     return readerUsesKey(usage);
   }
   held_[usage] = down;
-  const bool altHeld = event.altKey || held_[226] || held_[230];
+  const bool altHeld = event.altKey || held_[host::kUsageLeftAlt] || held_[host::kUsageRightAlt];
   switch (keys_.key(*machine_, usage, down, event.repeat, altHeld)) {
     case host::KeyFeed::Result::toggleFullscreen:
       page_toggle_fullscreen();  // inside the key's own event: the browser allows it here
