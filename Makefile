@@ -99,6 +99,7 @@ test-web: web test-deps
 # The page's figures of the README.
 bench-web: web test-deps
 	@./tools/ensure-packages $(WEB_TEST_PACKAGES)
+	cmake --build --preset $(PRESET) -j $(JOBS) --target moxel turnframes
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 	node bench/web.mjs build-web/site
 
