@@ -1,7 +1,7 @@
 # The two commands: `make run` starts the reader, `make test` runs every test.
 # Both set up what they need on a fresh Debian machine first.
 
-BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libopenmpt-dev libpng-dev \
+BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libx11-dev libopenmpt-dev libpng-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES  := xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind python3
 PRESET ?= $(if $(CI),ci,default)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/host/display_wait.h"
 #include "platform/pc/board.h"
 
 namespace pc {
@@ -60,8 +61,7 @@ class SdlBoard : public pc::Board {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  std::vector<uint8_t> shownMemory_;  // what the window shows, to skip identical frames
-  std::vector<uint8_t> shownDac_;
+  DisplayWait displayWait_;
   bool mustPresent_ = true;
   bool swallowEnterUp_ = false;
 
