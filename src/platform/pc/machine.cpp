@@ -65,6 +65,7 @@ void Machine::compareWithShown() {
     change.firstLine = std::min(change.firstLine, y);
     change.endLine = y + 1;
   }
+  if (change.endLine == 0) change.firstLine = 0;  // no line changed
   shownValid_ = true;
   frameChange = change;
 }
