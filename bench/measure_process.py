@@ -118,10 +118,14 @@ def session(moxel, issue, env, floor, keys, action, seconds):
     """The reader's, the floor loop's and the X server's CPU over the same window, in
     percent of a core, and the reader's peak memory."""
     with xvfb.running([moxel], cwd=issue, env=env, stdin=subprocess.PIPE,
-                      stdout=subprocess.DEVNULL, text=True) as proc:
+                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True) as proc:
         proc.stdin.write(keys)
         proc.stdin.flush()
-        win = xvfb.window(env, timeout=60)
+        try:
+            win = xvfb.window(env, timeout=30)
+        except RuntimeError:
+            proc.kill()
+            raise RuntimeError(f"no window (exit {proc.wait()}): {proc.stderr.read().strip()[-300:]}")
         time.sleep(3.0)  # the fade-in and the first page
         stop = threading.Event()
         turner = None
@@ -148,6 +152,18 @@ def session(moxel, issue, env, floor, keys, action, seconds):
         leave(env, win, proc)
     used = [100.0 * (a - b) / seconds for a, b in zip(after, before)]
     return used[0], used[1], used[2], peak
+
+
+def attempt(measure, tries=3):
+    """A measurement again when the reader found no display: on a loaded machine the X
+    server now and then refuses a connection, and the reader then ends with 50."""
+    for n in range(tries):
+        try:
+            return measure()
+        except RuntimeError as e:
+            if n == tries - 1:
+                raise
+            print(f"  again: {e}", flush=True)
 
 
 def main():
@@ -179,10 +195,12 @@ def main():
         peak = 0.0
         for round_ in range(args.rounds):
             for label, binary, extra in readers:
-                windows.setdefault(label, []).append(time_to_window(binary, issue, dict(env, **extra), mapwait))
+                windows.setdefault(label, []).append(
+                    attempt(lambda: time_to_window(binary, issue, dict(env, **extra), mapwait)))
             for name, keys, action, _ in CASES:
                 for label, binary, extra in readers:
-                    r, f, x, mem = session(binary, issue, dict(env, **extra), floor, keys, action, args.seconds)
+                    r, f, x, mem = attempt(lambda: session(binary, issue, dict(env, **extra), floor, keys,
+                                                           action, args.seconds))
                     results.setdefault((label, name), []).append((r, f, x))
                     if label == "this build":
                         peak = max(peak, mem)
