@@ -120,7 +120,7 @@ void Machine::idleWaitFrom(uint64_t t) {
   holding_ = true;
   behind_ = true;
   programTime_ = t;
-  board.waitUntil(until, true);  // input or a window event may end it early
+  board.waitUntil(until, true);  // input ends it early
 }
 
 void Machine::catchUp(uint64_t deadline, bool wakeOnInput) {
