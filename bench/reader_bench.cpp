@@ -11,6 +11,7 @@
 #include "graphics/pointer.h"
 #include "platform/heap.h"
 #include "platform/pc/frame.h"
+#include "platform/video.h"
 #include "rig/rig.h"
 #include "shell/lifecycle.h"
 
@@ -45,6 +46,20 @@ void PresentFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(PresentFrame)->Unit(benchmark::kMicrosecond);
+
+// What the machine pays each frame to tell an unchanged frame: the compare of the bank the
+// pointer is drawn in (the program selects it every pass) with the frame shown before.
+void CompareUnchangedFrame(benchmark::State& state) {
+  Reader reader;
+  pc::Machine& m = reader.rig.machine;
+  m.idleWait = false;
+  for (auto _ : state) {
+    video::callWindowFunction(pc::kWindowRoutine, 0, 0, 6);
+    m.sleepUntil(pc::Machine::frameStart(reader.rig.frame() + 1), false);
+  }
+  if (m.frameChange.any()) state.SkipWithError("the frame changed");
+}
+BENCHMARK(CompareUnchangedFrame)->Unit(benchmark::kMicrosecond);
 
 void DecodeBackground(benchmark::State& state) {
   Reader reader;

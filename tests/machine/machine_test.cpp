@@ -40,6 +40,79 @@ TEST(InputStatus, RetraceBitTogglesAtEdgesWithoutSpinning) {
   EXPECT_EQ(r.nowMicros(), pc::Machine::frameStart(1) + pc::Machine::kRetraceMicros);
 }
 
+TEST(Frames, TheChangeNamesTheLinesAndThePaletteThatDiffer) {
+  rig::Rig r(".");
+  ASSERT_EQ(video::vbeSetMode(0x101), 0x004F);
+  auto nextFrame = [&] { r.machine.sleepUntil(pc::Machine::frameStart(r.frame() + 1), false); };
+  r.machine.presentIfDue();
+  EXPECT_TRUE(r.machine.frameChange.palette);  // a new screen is news all over
+  EXPECT_EQ(r.machine.frameChange.firstLine, 0);
+  EXPECT_EQ(r.machine.frameChange.endLine, 480);
+  nextFrame();
+  EXPECT_FALSE(r.machine.frameChange.any());
+  // Two lines of bank 3 (lines 192..255) differ; the bank is the one the window is on,
+  // selected since the last frame or not.
+  const dos::FarPointer window{0xC000, 0x0100};
+  video::callWindowFunction(window, 0, 0, 3);
+  video::windowA()[(200 - 192) * 1024 + 5] = 7;
+  video::windowA()[(230 - 192) * 1024 + 639] = 7;
+  nextFrame();
+  EXPECT_FALSE(r.machine.frameChange.palette);
+  EXPECT_EQ(r.machine.frameChange.firstLine, 200);
+  EXPECT_EQ(r.machine.frameChange.endLine, 231);
+  video::windowA()[(231 - 192) * 1024 + 700] = 7;  // past the visible 640 columns
+  video::windowA()[(200 - 192) * 1024 + 5] = 7;    // as it was
+  nextFrame();
+  EXPECT_FALSE(r.machine.frameChange.any());
+  ports::out(ports::kDacWriteIndex, 9);
+  for (int c = 0; c < 3; ++c) ports::out(ports::kDacData, 1);
+  nextFrame();
+  EXPECT_TRUE(r.machine.frameChange.palette);
+  EXPECT_EQ(r.machine.frameChange.firstLine, 0);
+  EXPECT_EQ(r.machine.frameChange.endLine, 0);
+}
+
+TEST(IdleWait, EveryRetraceComesAndAKeyAtItsFrame) {
+  // A retrace loop with nothing to draw, as the program's waits are, and a key at frame
+  // 200: with the idle wait the loop sees the same retraces and the key at the same
+  // point of its own time; only the wake-ups are fewer.
+  static uint64_t keyFrame;
+  for (bool idle : {false, true}) {
+    SCOPED_TRACE(idle);
+    rig::Rig r(".");
+    r.machine.idleWait = idle;
+    ASSERT_EQ(video::vbeSetMode(0x101), 0x004F);
+    keyFrame = 0;
+    dos::setVector(9, cpu::addressOf([] {
+      pc::Machine& m = pc::Machine::current();
+      keyFrame = pc::Machine::frameAt(m.now());
+      ports::in(ports::kKeyboardData);
+      ports::out(ports::kPicCommand, ports::kEndOfInterrupt);
+    }));
+    r.keyByteAt(200, 0x1C);
+    std::vector<uint64_t> edges;
+    while (edges.size() < 300) {
+      while ((ports::in(ports::kInputStatus1) & ports::kRetraceBit) == 0) {}
+      edges.push_back(pc::Machine::frameAt(r.machine.now()));
+      while ((ports::in(ports::kInputStatus1) & ports::kRetraceBit) != 0) {}
+    }
+    for (size_t i = 0; i < edges.size(); ++i) ASSERT_EQ(edges[i], i);  // frame 0's retrace is on at once
+    EXPECT_EQ(keyFrame, 200u);
+    EXPECT_EQ(pc::Machine::frameAt(r.machine.now()), 299u);
+    // A loop that ends by itself after a count, with no input, ends on time by its own
+    // clock but up to an idle wait late by the board's: the retraces of that wait are
+    // only handed over once it is over. The reader's quiet loops all end on input.
+    EXPECT_GE(r.frame(), 299u);
+    EXPECT_LT(r.frame(), 299u + pc::Machine::kIdleWaitFrames);
+    if (idle) {
+      EXPECT_GT(r.machine.idleWaits, 30u);
+      EXPECT_LT(r.presents, 120u);  // one a wait, a frame each around the key
+    } else {
+      EXPECT_EQ(r.machine.idleWaits, 0u);
+    }
+  }
+}
+
 TEST(Keyboard, BytesReachVectorNineOneAtATimeAfterEachEndOfInterrupt) {
   rig::Rig r(".");
   static std::vector<uint8_t> seen;

@@ -78,7 +78,21 @@ void Rig::waitUntil(uint64_t deadline, bool wakeOnInput) {
   }
 }
 
-void Rig::present(const pc::Machine&) { ++presents; }
+void Rig::present(const pc::Machine&) {
+  ++presents;
+  if (recordFrames && machine.frameChange.any()) shownFrames.emplace_back(frame(), screenHash());
+}
+
+uint64_t Rig::screenHash() const {
+  // FNV-1a over the visible 640 bytes of each line, then the palette.
+  uint64_t h = 0xcbf29ce484222325ull;
+  auto add = [&h](const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
+  };
+  for (int y = 0; y < pc::kScreenHeight; ++y) add(machine.vesa.memory.data() + static_cast<size_t>(y) * 1024, pc::kScreenWidth);
+  add(machine.dac.rgb.data(), machine.dac.rgb.size());
+  return h;
+}
 
 std::optional<char> Rig::consoleReadKey() {
   if (consoleInput.empty()) return std::nullopt;

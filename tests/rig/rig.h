@@ -66,6 +66,11 @@ class Rig : public pc::Board {
   std::vector<std::string> consoleLines;
   std::vector<std::array<uint8_t, 768>> uploads;  // every full DAC upload
   uint32_t presents = 0;
+  // With recordFrames, every present that showed something new: its frame and a hash of
+  // the visible picture and the palette.
+  bool recordFrames = false;
+  std::vector<std::pair<uint64_t, uint64_t>> shownFrames;
+  uint64_t screenHash() const;
   int audioRate = 0, audioChannels = 0;
   // Takes sound from the player as the audio device would, once a parse under way is done.
   void pullAudio(int16_t* samples, int frames);

@@ -83,22 +83,12 @@ void SdlBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
     sleepMicros(deadline - now);
     return;
   }
-  // The event wait looks at the display connection first; no separate pump needed.
+  // Sleeps on the display connection, so a key wakes the machine at once; SDL's queue is
+  // pumped only when the connection brought something.
   while (!(wakeOnInput && machine_->inputEvents != events)) {
     now = nowMicros();
     if (now >= deadline) return;
-    const uint64_t remaining = deadline - now;
-    if (remaining < 1000) {
-      sleepMicros(remaining);
-      return;
-    }
-    // Sleeps in the event queue, so a key wakes the machine at once. Rounded up: waking a
-    // fraction of a millisecond late is harmless, waking early costs another sleep.
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>((remaining + 999) / 1000))) {
-      handle(event);
-      pumpEvents();
-    }
+    if (displayWait_.wait(window_, deadline - now)) pumpEvents();
   }
 }
 
@@ -279,37 +269,20 @@ void SdlBoard::closeScreen() {
   renderer_ = nullptr;
   window_ = nullptr;
   picture_ = {};
-  shownMemory_.clear();
-  shownDac_.clear();
 }
 
 void SdlBoard::present(const pc::Machine& machine) {
   if (texture_ == nullptr) return;
-  // An unchanged frame is not drawn again: the window keeps showing it. Only the banks the
-  // program selected since the last frame can have changed, and only the visible 640
-  // columns of each 1024-byte line count.
-  const uint8_t* memory = machine.vesa.memory.data();
-  const uint16_t touched = static_cast<uint16_t>(machine.vesa.touchedBanks | (1u << machine.vesa.bank));
-  machine.vesa.touchedBanks = 0;
-  bool same = !mustPresent_ && shownMemory_.size() == size_t{pc::kScreenWidth} * pc::kScreenHeight &&
-              std::memcmp(shownDac_.data(), machine.dac.rgb.data(), 768) == 0;
-  for (int y = 0; same && y < pc::kScreenHeight; ++y) {
-    if ((touched & (1u << (y >> 6))) == 0) {
-      y |= 63;  // the rest of this bank's lines are as they were
-      continue;
-    }
-    same = std::memcmp(shownMemory_.data() + y * pc::kScreenWidth, memory + y * 1024, pc::kScreenWidth) == 0;
-  }
-  if (same) return;
-  shownMemory_.resize(size_t{pc::kScreenWidth} * pc::kScreenHeight);
-  for (int y = 0; y < pc::kScreenHeight; ++y) {
-    std::memcpy(shownMemory_.data() + y * pc::kScreenWidth, memory + y * 1024, pc::kScreenWidth);
-  }
-  shownDac_.assign(machine.dac.rgb.begin(), machine.dac.rgb.end());
+  // An unchanged frame is not drawn again: the window keeps showing it. The machine has
+  // compared the frame with the one before where the program drew.
+  if (!mustPresent_ && !machine.frameChange.any()) return;
   mustPresent_ = false;
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
+    mustPresent_ = true;
+    return;
+  }
   pc::renderFrame(machine, static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4);
   SDL_UnlockTexture(texture_);
   if (layoutChanged_) layOut();

@@ -10,6 +10,7 @@
 
 #include "platform/host/options.h"
 #include "platform/host/keyfeed.h"
+#include "platform/host/display_wait.h"
 #include "platform/pc/board.h"
 
 namespace pc {
@@ -63,8 +64,7 @@ class SdlBoard : public pc::Board {
   double pointsToPixels_ = 1.0;      // window points to pixels (high-DPI screens)
   bool layoutChanged_ = true;
   bool keepsPicture_ = false;        // the window keeps its pixels between presents
-  std::vector<uint8_t> shownMemory_;  // what the window shows, to skip identical frames
-  std::vector<uint8_t> shownDac_;
+  DisplayWait displayWait_;
   bool mustPresent_ = true;
   KeyFeed keys_;
 

@@ -16,6 +16,7 @@
 #include "platform/cpu.h"
 #include "platform/dos.h"
 #include "platform/pc/board.h"
+#include "platform/pc/frame.h"
 
 namespace pc {
 
@@ -38,9 +39,9 @@ struct Vesa {
   // Every call the program made, in order: the AX it was made with.
   std::vector<uint16_t> calls;
   uint32_t bankSelections = 0;
-  // Banks the window was on since the host last looked: the only ones a drawing can have
-  // changed, since every drawing selects its bank first.
-  mutable uint16_t touchedBanks = 0xFFFF;
+  // Banks the window was on since the last frame was shown: the only ones a drawing can
+  // have changed, since every drawing selects its bank first.
+  uint16_t touchedBanks = 0xFFFF;
 };
 
 // The DAC and the input status register.
@@ -127,7 +128,9 @@ class Machine {
   // A frame begins at the first whole microsecond of its sixtieth of a second.
   static uint64_t frameStart(uint64_t frame) { return (frame * 1000000 + 59) / 60; }
   static uint64_t frameAt(uint64_t micros) { return micros * 60 / 1000000; }
-  uint64_t now() { return board.nowMicros(); }
+  // The program's time: the board's, except while the machine catches up after an idle
+  // wait, when it steps through the retraces that passed.
+  uint64_t now() { return behind_ ? programTime_ : board.nowMicros(); }
   bool inRetrace(uint64_t micros) const { return micros - frameStart(frameAt(micros)) < kRetraceMicros; }
   uint8_t lastStatusBit = 0;       // bit 3 as the last read of 3DAh returned it
   uint64_t presentedFrame = ~0ull;
@@ -137,13 +140,42 @@ class Machine {
   // Presents the frame if a retrace began since the last one shown.
   void presentIfDue();
 
+  // What the frame about to be presented changed against the one shown before it: the
+  // palette, and the lines [firstLine, endLine) of the picture. Boards draw only a change.
+  struct FrameChange {
+    bool palette = true;
+    int firstLine = 0;
+    int endLine = kScreenHeight;
+    bool any() const { return palette || firstLine < endLine; }
+  };
+  FrameChange frameChange;
+
+  // Idle. A frame is idle when the picture and the palette ended as they began, no player
+  // request was made and no input came. After kIdleFramesBeforeWait of them in a row, a
+  // wait for the next frame becomes a wait for input of up to kIdleWaitFrames frames; the
+  // retraces that passed meanwhile are then handed to the program one after another at
+  // once, with the input held back until the program has reached the time it came, so
+  // the program sees every retrace and every key exactly as without the long wait. A
+  // change to the picture (a fade, a flash, a pointer move) or any request or input ends
+  // the idle run, and frames come at 60 a second again.
+  static constexpr uint64_t kIdleFramesBeforeWait = 30;
+  static constexpr uint64_t kIdleWaitFrames = 6;
+  bool idleWait = true;            // off: every frame is waited for on its own
+  uint64_t idleFrames = 0;         // idle frames in a row up to the last one presented
+  uint32_t idleWaits = 0;          // long waits made, for the tests
+
   // Input from the host or the rig.
   void keyByte(uint8_t byte);
   void mouseMoved(int x, int y);
   void mouseButtons(bool left, bool right);
-  // Counts every key byte and mouse change handed over; waits that wake on input look
-  // for a change of it.
+  // Counts every key byte and mouse event that arrived, held back or not; a board's wait
+  // that wakes on input looks for a change of it.
   uint64_t inputEvents = 0;
+  // Counts the input the program could see: key bytes queued for IRQ 1, changes of the
+  // mouse driver's state. The machine's own waits on input look at this one.
+  uint64_t inputDelivered = 0;
+  // The mouse driver's position follows the host's pointer into the present range.
+  void mouseFollowHost();
 
   // IRQ 1 between instructions: hands waiting key bytes to whatever vector 9 holds.
   void deliverInterrupts();
@@ -153,6 +185,34 @@ class Machine {
   // The current machine of the platform functions.
   static Machine& current();
   static void setCurrent(Machine* machine);
+
+ private:
+  struct HeldInput {
+    enum Kind : uint8_t { kKey, kMove, kButtons } kind;
+    uint64_t at;  // the board's time when it came
+    uint8_t byte;
+    int x, y;
+    bool left, right;
+  };
+  void takeKeyByte(uint8_t byte);
+  void takeMouseMove(int x, int y);
+  void takeMouseButtons(bool left, bool right);
+  void releaseHeldInput(uint64_t upTo);
+  void idleWaitFrom(uint64_t t);
+  void catchUp(uint64_t deadline, bool wakeOnInput);
+  void compareWithShown();
+
+  // The picture and palette last presented, the visible 640 columns of each line.
+  std::vector<uint8_t> shown_;
+  std::array<uint8_t, 768> shownDac_{};
+  bool shownValid_ = false;
+  uint64_t inputAtFrame_ = 0;      // inputEvents + inputDelivered at the last presented frame
+  size_t requestsAtFrame_ = 0;     // player requests by then
+
+  bool holding_ = false;           // input is held back: an idle wait or its catching up
+  bool behind_ = false;            // the program's time trails the board's
+  uint64_t programTime_ = 0;
+  std::deque<HeldInput> held_;
 };
 
 // The far addresses of the machine's own routines.

@@ -25,7 +25,7 @@ uint16_t reset() {
   m.mouse.xMin = 0; m.mouse.xMax = 639;
   m.mouse.yMin = 0; m.mouse.yMax = 199;
   m.mouse.cursorShown = false;
-  m.mouseMoved(m.mouse.hostX, m.mouse.hostY);
+  m.mouseFollowHost();
   return 0xFFFF;
 }
 
@@ -44,11 +44,11 @@ Registers readState() {
   r.ax = 3;
   if (!m.mouse.installed) return r;
   const uint64_t frame = pc::Machine::frameAt(m.now());
-  if (m.inputEvents == m.mouse.eventsAtLastRead && frame == m.mouse.lastReadFrame) {
+  if (m.inputDelivered == m.mouse.eventsAtLastRead && frame == m.mouse.lastReadFrame) {
     m.sleepUntil(pc::Machine::frameStart(frame + 1), true);
   }
   m.mouse.lastReadFrame = pc::Machine::frameAt(m.now());
-  m.mouse.eventsAtLastRead = m.inputEvents;
+  m.mouse.eventsAtLastRead = m.inputDelivered;
   r.bx = static_cast<uint16_t>((m.mouse.left ? 1 : 0) | (m.mouse.right ? 2 : 0));
   r.cx = m.mouse.x;
   r.dx = m.mouse.y;
@@ -62,7 +62,7 @@ void setHorizontalRange(uint16_t min, uint16_t max) {
   if (!m.mouse.installed) return;
   m.mouse.xMin = std::min(min, max);
   m.mouse.xMax = std::max(min, max);
-  m.mouseMoved(m.mouse.hostX, m.mouse.hostY);
+  m.mouseFollowHost();
 }
 
 void setVerticalRange(uint16_t min, uint16_t max) {
@@ -72,7 +72,7 @@ void setVerticalRange(uint16_t min, uint16_t max) {
   if (!m.mouse.installed) return;
   m.mouse.yMin = std::min(min, max);
   m.mouse.yMax = std::max(min, max);
-  m.mouseMoved(m.mouse.hostX, m.mouse.hostY);
+  m.mouseFollowHost();
 }
 
 }  // namespace mouse
