@@ -137,7 +137,7 @@ def session(moxel, issue, env, floor, keys, action, seconds):
             turner = threading.Thread(target=turn_pages, args=(env, win, stop))
             turner.start()
             time.sleep(1.0)
-        server = xvfb.servers[env["DISPLAY"]]
+        server = int(env["MOXEL_BENCH_XSERVER"])
         with xvfb.running([floor]) as looper:
             before = (cpu_seconds(proc.pid), cpu_seconds(looper.pid), cpu_seconds(server))
             time.sleep(seconds)
@@ -187,8 +187,10 @@ def main():
     if args.baseline:
         readers.append(("baseline", os.path.abspath(args.baseline), {}))
 
-    with xvfb.display() as env:
-        env = dict(env, MOXEL_SCALE="1", SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null")
+    servers = []
+    with xvfb.display(servers=servers) as env:
+        env = dict(env, MOXEL_SCALE="1", SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null",
+                   MOXEL_BENCH_XSERVER=str(servers[0].pid))
         print(f"start to the dialog: {time_to_dialog(moxel, issue, env):.1f} ms (best of 5)", flush=True)
         results = {}   # (reader, case) -> list of (reader %, floor %, server %)
         windows = {}   # reader -> start-up times

@@ -4,9 +4,6 @@ import os
 import subprocess
 import time
 
-# The server's process by display, for whoever measures what it costs.
-servers = {}
-
 
 @contextlib.contextmanager
 def display(number=None, size="1280x1024x24", servers=None):
@@ -26,7 +23,6 @@ def display(number=None, size="1280x1024x24", servers=None):
         if not chosen:
             raise RuntimeError("Xvfb did not start")
         env = dict(os.environ, DISPLAY=f":{chosen}")
-        servers[env["DISPLAY"]] = server.pid
         yield env
     finally:
         server.terminate()

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/options.h"
-#include "platform/host/keyfeed.h"
 #include "platform/host/display_wait.h"
+#include "platform/host/keyfeed.h"
+#include "platform/host/options.h"
 #include "platform/pc/board.h"
 
 namespace pc {
@@ -59,12 +59,12 @@ class SdlBoard : public pc::Board {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  DisplayWait displayWait_;
   SDL_Texture* upscaled_ = nullptr;  // the next whole factor, between whole factors
   SDL_Rect picture_{};               // where the picture goes, in the window's pixels
   double pointsToPixels_ = 1.0;      // window points to pixels (high-DPI screens)
   bool layoutChanged_ = true;
   bool keepsPicture_ = false;        // the window keeps its pixels between presents
-  DisplayWait displayWait_;
   bool mustPresent_ = true;
   KeyFeed keys_;
 

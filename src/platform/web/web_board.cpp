@@ -95,14 +95,16 @@ void WebBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
     }
     // Back to the browser until the deadline: it draws, plays and hands in the input
     // events meanwhile. Rounded up: waking a little late is harmless, early costs a turn.
-    emscripten_sleep(static_cast<unsigned>((remaining + 999) / 1000));
+    // A wait on input (the machine's idle wait is one, of several frames) looks again after
+    // a frame at most, since the browser cannot end a sleep when a key comes.
+    const uint64_t slice = wakeOnInput ? std::min<uint64_t>(remaining, 16667) : remaining;
+    emscripten_sleep(static_cast<unsigned>((slice + 999) / 1000));
   }
 }
 
 bool WebBoard::openScreen() {
   if (!screenOpen_) {
     screenOpen_ = true;
-    shownMemory_.clear();
     page_show_screen(1);
   }
   return true;
@@ -111,33 +113,14 @@ bool WebBoard::openScreen() {
 void WebBoard::closeScreen() {
   if (!screenOpen_) return;
   screenOpen_ = false;
-  shownMemory_.clear();
-  shownDac_.clear();
   page_show_screen(0);
 }
 
 void WebBoard::present(const pc::Machine& machine) {
   if (!screenOpen_) return;
-  // An unchanged frame is not drawn again. Only the banks the program selected since the
-  // last frame can have changed, and only the visible 640 columns of each line count.
+  // An unchanged frame is not drawn again: the machine has compared it with the one before.
+  if (!machine.frameChange.any()) return;
   constexpr size_t kPixels = size_t{pc::kScreenWidth} * pc::kScreenHeight;
-  const uint8_t* memory = machine.vesa.memory.data();
-  const uint16_t touched = static_cast<uint16_t>(machine.vesa.touchedBanks | (1u << machine.vesa.bank));
-  machine.vesa.touchedBanks = 0;
-  bool same = shownMemory_.size() == kPixels && std::memcmp(shownDac_.data(), machine.dac.rgb.data(), 768) == 0;
-  for (int y = 0; same && y < pc::kScreenHeight; ++y) {
-    if ((touched & (1u << (y >> 6))) == 0) {
-      y |= 63;  // the rest of this bank's lines are as they were
-      continue;
-    }
-    same = std::memcmp(shownMemory_.data() + y * pc::kScreenWidth, memory + y * 1024, pc::kScreenWidth) == 0;
-  }
-  if (same) return;
-  shownMemory_.resize(kPixels);
-  for (int y = 0; y < pc::kScreenHeight; ++y) {
-    std::memcpy(shownMemory_.data() + y * pc::kScreenWidth, memory + y * 1024, pc::kScreenWidth);
-  }
-  shownDac_.assign(machine.dac.rgb.begin(), machine.dac.rgb.end());
   pixels_.resize(kPixels);
   pc::renderFrame(machine, pixels_.data(), pc::kScreenWidth);
   // 0xAARRGGBB to the canvas's byte order R, G, B, A (a little-endian 0xAABBGGRR).
@@ -315,7 +298,7 @@ void WebBoard::settleButtons() {
   haveLeft_ = wantLeft_;
   haveRight_ = wantRight_;
   buttonsChanged_ = frame;
-  eventsAtButtonChange_ = machine_->inputEvents;
+  eventsAtButtonChange_ = machine_->inputDelivered;  // what the driver's reads count
   buttonsEverChanged_ = true;
 }
 

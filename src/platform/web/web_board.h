@@ -83,8 +83,6 @@ class WebBoard : public pc::Board {
 
   bool screenOpen_ = false;
   std::vector<uint32_t> pixels_;      // the frame as the canvas takes it: R, G, B, A bytes
-  std::vector<uint8_t> shownMemory_;  // what the canvas shows, to skip identical frames
-  std::vector<uint8_t> shownDac_;
 
   bool audioOpen_ = false;
   int audioChannels_ = 0;
