@@ -24,6 +24,8 @@
 #include "mkissue/layout.h"
 #include "platform/pc/driver_file.h"
 
+#include "../temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,26 +45,6 @@ std::vector<uint8_t> slice(const std::vector<uint8_t>& archive, RegionId id) {
   return {archive.begin() + static_cast<std::ptrdiff_t>(r.offset),
           archive.begin() + static_cast<std::ptrdiff_t>(r.offset + r.length)};
 }
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "issuefiles-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void writeText(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());

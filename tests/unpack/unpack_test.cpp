@@ -21,31 +21,14 @@
 #include "mkissue/layout.h"
 #include "unpack.h"
 
+#include "../temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using mkissue::RegionId;
 
 const fs::path kBuiltArchive = fs::path(MOXEL_BUILT_ISSUE_DIR) / "glomwick";
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "unpack-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::vector<uint8_t> fileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
