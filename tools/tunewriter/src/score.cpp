@@ -49,7 +49,6 @@ class Parser {
   std::map<std::string, int> instrumentIndex_;
   std::map<std::string, int> patternIndex_;
   std::vector<std::pair<std::string, int>> orderNames_;  // name, line
-  bool restartSeen_ = false;
   int restartLine_ = 0;
 };
 
