@@ -10,10 +10,14 @@
 
 #include "input/keyboard.h"
 #include "platform/pc/software_player.h"
+#include "player_probe.h"
 #include "rig/rig.h"
 #include "shell/lifecycle.h"
 
 namespace {
+
+using music_test::loudness;
+using music_test::requestWords;
 
 namespace fs = std::filesystem;
 
@@ -78,20 +82,6 @@ fs::path issueWithTune1(const std::string& name, const std::vector<uint8_t>& tun
   std::ofstream(dir / "glomwick", std::ios::binary)
       .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
   return dir;
-}
-
-double loudness(rig::Rig& r, int frames) {
-  std::vector<int16_t> samples(static_cast<size_t>(frames) * 2);
-  r.pullAudio(samples.data(), frames);
-  double sum = 0;
-  for (int16_t s : samples) sum += static_cast<double>(s) * s;
-  return std::sqrt(sum / static_cast<double>(samples.size())) / 32768.0;
-}
-
-std::vector<uint16_t> requestWords(const rig::Rig& r) {
-  std::vector<uint16_t> ax;
-  for (const auto& q : r.machine.player->requests) ax.push_back(q.ax);
-  return ax;
 }
 
 // The largest tune the format allows: 256 empty patterns of 256 rows on 32 channels. Its

@@ -10,10 +10,14 @@
 #include "music/tunes.h"
 #include "platform/dos.h"
 #include "platform/pc/software_player.h"
+#include "player_probe.h"
 #include "rig/rig.h"
 #include "shell/lifecycle.h"
 
 namespace {
+
+using music_test::loudness;
+using music_test::requestWords;
 
 std::vector<uint8_t> archiveBytes(uint32_t offset, uint32_t count) {
   std::ifstream in(std::filesystem::path(MOXEL_ISSUE_DIR) / "glomwick", std::ios::binary);
@@ -22,20 +26,6 @@ std::vector<uint8_t> archiveBytes(uint32_t offset, uint32_t count) {
   in.read(reinterpret_cast<char*>(bytes.data()), count);
   bytes.resize(static_cast<size_t>(in.gcount()));
   return bytes;
-}
-
-std::vector<uint16_t> requestWords(const rig::Rig& r) {
-  std::vector<uint16_t> ax;
-  for (const auto& q : r.machine.player->requests) ax.push_back(q.ax);
-  return ax;
-}
-
-double loudness(rig::Rig& r, int frames) {
-  std::vector<int16_t> samples(static_cast<size_t>(frames) * 2);
-  r.pullAudio(samples.data(), frames);
-  double sum = 0;
-  for (int16_t s : samples) sum += static_cast<double>(s) * s;
-  return std::sqrt(sum / static_cast<double>(samples.size())) / 32768.0;
 }
 
 class Tunes : public ::testing::Test {

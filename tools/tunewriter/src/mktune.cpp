@@ -1,9 +1,7 @@
 // mktune SCORE OUT.xm SIZE: writes one tune, for listening to it while composing.
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "issue/files.h"
@@ -15,14 +13,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot read ") + argv[1]);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string sizeText = argv[3];
-    if (sizeText.empty() || sizeText.find_first_not_of("0123456789") != std::string::npos || sizeText.size() > 9)
-      throw std::runtime_error("SIZE must be a number of bytes, not '" + sizeText + "'");
-    const auto bytes = tunewriter::writeModule(text.str(), std::stoul(sizeText), argv[1]);
+    const std::string text = tunewriter::readScoreFile(argv[1]);
+    const auto bytes = tunewriter::writeModule(text, tunewriter::parseModuleSize(argv[3]), argv[1]);
     issue::writeFileAtomically(argv[2], bytes);
     std::cout << argv[2] << ": " << bytes.size() << " bytes\n";
   } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "tunewriter/module_writer.h"
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "score.h"
@@ -37,6 +39,20 @@ std::vector<uint8_t> writeModule(std::string_view scoreText, size_t exactSize, c
                            std::to_string(exactSize));
   }
   return bytes;
+}
+
+std::string readScoreFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+size_t parseModuleSize(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9)
+    throw std::runtime_error("SIZE must be a number of bytes, not '" + text + "'");
+  return std::stoul(text);
 }
 
 }  // namespace tunewriter

@@ -55,13 +55,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot read ") + argv[1]);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string sizeText = argv[2];
-    if (sizeText.empty() || sizeText.find_first_not_of("0123456789") != std::string::npos || sizeText.size() > 9)
-      throw std::runtime_error("SIZE must be a number of bytes, not '" + sizeText + "'");
+    const std::string text = tunewriter::readScoreFile(argv[1]);
+    const size_t size = tunewriter::parseModuleSize(argv[2]);
     std::string wav;
     std::set<std::string> quiet;
     for (int i = 3; i + 1 < argc; i += 2) {
@@ -75,8 +70,8 @@ int main(int argc, char** argv) {
         throw std::runtime_error("unknown option " + k);
       }
     }
-    const tunewriter::Score score = tunewriter::parseScore(text.str(), argv[1]);
-    const auto bytes = tunewriter::writeModule(text.str(), std::stoul(sizeText), argv[1]);
+    const tunewriter::Score score = tunewriter::parseScore(text, argv[1]);
+    const auto bytes = tunewriter::writeModule(text, size, argv[1]);
     const tunewriter::TuneLevels m = tunewriter::measureTune(score, bytes);
 
     size_t used = tunewriter::moduleOverhead(score);

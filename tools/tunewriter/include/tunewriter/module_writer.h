@@ -14,4 +14,10 @@ namespace tunewriter {
 // same bytes on every machine (no floating-point library calls in the synthesis).
 std::vector<uint8_t> writeModule(std::string_view scoreText, size_t exactSize, const std::string& scoreName);
 
+// For the tools that take a score and a size on their command line: the score file's
+// text, and the size as a plain number of bytes. Both throw std::runtime_error saying
+// what is wrong.
+std::string readScoreFile(const std::string& path);
+size_t parseModuleSize(const std::string& text);
+
 }  // namespace tunewriter
