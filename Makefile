@@ -12,6 +12,7 @@ WEB_TEST_PACKAGES := chromium
 PRESET ?= $(if $(CI),ci,default)
 PREFIX ?= /usr/local
 JOBS   ?= $(shell nproc)
+PORT   ?= 8000
 
 .PHONY: run install test build deps test-deps test-sanitizers test-fuzz test-memcheck bench clean \
         web serve-web web-deps test-web bench-web
@@ -85,7 +86,7 @@ web: web-deps
 	$(EMSCRIPTEN_ENV) cmake --build build-web -j $(JOBS)
 
 serve-web: web
-	./tools/serve-web build-web/site
+	./tools/serve-web build-web/site --port $(PORT)
 
 # The page in headless Chromium, against the rig's frames of the same pages.
 test-web: web test-deps
