@@ -126,6 +126,23 @@ TEST_F(Taps, AnInstantTapActsOnceInTheContentsAndInAnArticle) {
   EXPECT_EQ(session.run(), 0);
 }
 
+// Outside a page flash, a click whose press and release come in one instant (a touchpad's
+// tap, a touch, a synthetic click) acts once: also when it comes after the machine has gone
+// over to waiting for input, which holds input back to its moment.
+TEST_F(Taps, AnInstantClickActsOnceAlsoAfterAnIdleWait) {
+  constexpr int kRightButtonX = 573, kLeftButtonX = 495, kArrowsY = 403;
+  uint32_t waitsBefore = 0;
+  session.hostClick(kRightButtonX, kArrowsY).wait(40).check([&] {
+    EXPECT_EQ(status(), "Page/menu: 02/06");
+    waitsBefore = rig.machine.idleWaits;
+  });
+  session.wait(120).check([&] { EXPECT_GT(rig.machine.idleWaits, waitsBefore) << "the machine waited for input"; });
+  session.hostClick(kRightButtonX, kArrowsY).wait(40).check([&] { EXPECT_EQ(status(), "Page/menu: 03/06"); });
+  session.wait(120).hostClick(kLeftButtonX, kArrowsY).wait(40).check([&] { EXPECT_EQ(status(), "Page/menu: 02/06"); });
+  session.hostTap(kEscape);
+  EXPECT_EQ(session.run(), 0);
+}
+
 class Bytes : public host::ByteSource {
  public:
   explicit Bytes(std::string text) : text_(std::move(text)) {}

@@ -47,6 +47,7 @@ void Rig::applyFrame(uint64_t frame) {
   appliedFrame_ = frame;
   if (frame > maxFrames) throw RigTimeout{frame};
   keyFeed.release(machine);
+  buttonFeed.release(machine);
   auto it = script_.find(frame);
   if (it != script_.end()) {
     for (const Event& e : it->second) {
@@ -207,6 +208,16 @@ Session& Session::hostTap(uint16_t usage) {
   steps_.push_back({pendingDelay_, [this, usage] {
                       rig_.keyFeed.key(rig_.machine, usage, true, false, false);
                       rig_.keyFeed.key(rig_.machine, usage, false, false, false);
+                    }});
+  pendingDelay_ = 0;
+  return *this;
+}
+
+Session& Session::hostClick(int x, int y) {
+  steps_.push_back({pendingDelay_, [this, x, y] {
+                      rig_.machine.mouseMoved(x, y);
+                      rig_.buttonFeed.buttons(rig_.machine, true, false);
+                      rig_.buttonFeed.buttons(rig_.machine, false, false);
                     }});
   pendingDelay_ = 0;
   return *this;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/buttonfeed.h"
 #include "platform/host/keyfeed.h"
 #include "platform/pc/board.h"
 #include "platform/pc/machine.h"
@@ -37,6 +38,9 @@ class Rig : public pc::Board {
   // Key events as a host has them (USB usages) reach the machine through the hosts' own
   // feed, which holds back a change until the program has seen the key a whole frame.
   host::KeyFeed keyFeed;
+  // Mouse buttons as a host has them go through the hosts' feed too, which holds back a
+  // change until the program has read the driver with the state before it.
+  host::ButtonFeed buttonFeed;
 
   // Settings of the world beneath.
   bool display = true;
@@ -134,6 +138,8 @@ class Session {
   Session& hostKey(uint16_t usage, bool down);
   // A host's press and release in the same instant, as a fast tap or a synthetic key.
   Session& hostTap(uint16_t usage);
+  // A click of the host's pointer at (x, y) whose press and release come in one instant.
+  Session& hostClick(int x, int y);
   Session& release(uint8_t scanCode, bool extended = false);
   Session& tap(uint8_t scanCode, bool extended = false, uint64_t holdFrames = 3);
   Session& mouse(int x, int y, bool left = false);

@@ -75,6 +75,7 @@ void SdlBoard::pumpEvents() {
 
 void SdlBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
   keys_.release(*machine_);
+  buttons_.release(*machine_);
   const uint64_t events = machine_->inputEvents;
   uint64_t now = nowMicros();
   if (now >= deadline) return;
@@ -118,10 +119,13 @@ void SdlBoard::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (machine_ != nullptr) {
-        const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+        // The buttons as this event left them: SDL's own state already has the events
+        // pumped after it, and a press whose release came in the same pump would vanish.
+        const Uint32 bit = SDL_BUTTON(event.button.button);
+        heldButtons_ = event.type == SDL_MOUSEBUTTONDOWN ? heldButtons_ | bit : heldButtons_ & ~bit;
         const SDL_Point at = toScreen(event.button.x, event.button.y);
         machine_->mouseMoved(at.x, at.y);
-        machine_->mouseButtons((buttons & SDL_BUTTON_LMASK) != 0, (buttons & SDL_BUTTON_RMASK) != 0);
+        buttons_.buttons(*machine_, (heldButtons_ & SDL_BUTTON_LMASK) != 0, (heldButtons_ & SDL_BUTTON_RMASK) != 0);
       }
       return;
     case SDL_WINDOWEVENT:

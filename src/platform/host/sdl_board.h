@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/display_wait.h"
+#include "platform/host/buttonfeed.h"
 #include "platform/host/keyfeed.h"
 #include "platform/host/options.h"
 #include "platform/pc/board.h"
@@ -67,6 +68,8 @@ class SdlBoard : public pc::Board {
   bool keepsPicture_ = false;        // the window keeps its pixels between presents
   bool mustPresent_ = true;
   KeyFeed keys_;
+  ButtonFeed buttons_;  // a touchpad's tap comes and goes between two reads of the driver
+  uint32_t heldButtons_ = 0;  // SDL_BUTTON masks, as the events so far have them
 
   SDL_AudioDeviceID audio_ = 0;
   pc::AudioRender render_;

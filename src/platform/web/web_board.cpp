@@ -35,9 +35,6 @@ namespace web {
 namespace {
 constexpr const char* kScreen = "#screen";  // the canvas
 constexpr uint16_t kUsageC = 6;
-// A change of the mouse buttons waits until the program has read the previous state, or
-// for this many frames where it reads none.
-constexpr uint64_t kFramesUnseen = 30;
 // The console waits for a key in steps this long (milliseconds).
 constexpr int kConsolePollMs = 16;
 // The board the page's audio output pulls from.
@@ -76,7 +73,7 @@ uint64_t WebBoard::nowMicros() {
 void WebBoard::handOver() {
   if (machine_ == nullptr) return;
   keys_.release(*machine_);
-  settleButtons();
+  buttons_.release(*machine_);
 }
 
 void WebBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
@@ -233,7 +230,7 @@ EM_BOOL WebBoard::onMouse(int type, const EmscriptenMouseEvent* event, void* sel
   auto* board = static_cast<WebBoard*>(self);
   if (board->machine_ == nullptr || !board->screenOpen_) return EM_FALSE;
   if (type != EMSCRIPTEN_EVENT_MOUSEUP) board->pointerAt(event->clientX, event->clientY);
-  if (type != EMSCRIPTEN_EVENT_MOUSEMOVE) board->wantButtons((event->buttons & 1) != 0, (event->buttons & 2) != 0);
+  if (type != EMSCRIPTEN_EVENT_MOUSEMOVE) board->buttons_.buttons(*board->machine_, (event->buttons & 1) != 0, (event->buttons & 2) != 0);
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
 }
 
@@ -245,7 +242,8 @@ EM_BOOL WebBoard::onTouch(int type, const EmscriptenTouchEvent* event, void* sel
     const EmscriptenTouchPoint& t = event->touches[i];
     if (!t.isChanged) continue;
     board->pointerAt(t.clientX, t.clientY);
-    board->wantButtons(type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHMOVE, false);
+    board->buttons_.buttons(*board->machine_, type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHMOVE,
+                            false);
     break;
   }
   return EM_TRUE;  // no page scrolling, no mouse events made up from the touch
@@ -263,7 +261,7 @@ void WebBoard::letGoOfEverything() {
     held_[usage] = false;
     keys_.key(*machine_, usage, false, false, false);
   }
-  wantButtons(false, false);
+  buttons_.buttons(*machine_, false, false);
 }
 
 void WebBoard::pointerAt(long clientX, long clientY) {
@@ -278,28 +276,6 @@ void WebBoard::pointerAt(long clientX, long clientY) {
   };
   machine_->mouseMoved(scale(clientX, rect[0], rect[2], pc::kScreenWidth),
                        scale(clientY, rect[1], rect[3], pc::kScreenHeight));
-}
-
-void WebBoard::wantButtons(bool left, bool right) {
-  wantLeft_ = left;
-  wantRight_ = right;
-  settleButtons();
-}
-
-void WebBoard::settleButtons() {
-  if (machine_ == nullptr || (wantLeft_ == haveLeft_ && wantRight_ == haveRight_)) return;
-  // The program must have read the driver since the last change, or it would never know
-  // of a tap. Counting frames instead would lose taps whenever the browser wakes the page
-  // late; the frames are only a way out for states in which the program reads no mouse.
-  const uint64_t frame = pc::Machine::frameAt(machine_->now());
-  const bool seen = machine_->mouse.eventsAtLastRead >= eventsAtButtonChange_;
-  if (buttonsEverChanged_ && !seen && frame < buttonsChanged_ + kFramesUnseen) return;
-  machine_->mouseButtons(wantLeft_, wantRight_);
-  haveLeft_ = wantLeft_;
-  haveRight_ = wantRight_;
-  buttonsChanged_ = frame;
-  eventsAtButtonChange_ = machine_->inputDelivered;  // what the driver's reads count
-  buttonsEverChanged_ = true;
 }
 
 // The page's audio output pulls the next frames.

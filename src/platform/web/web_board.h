@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/pc/board.h"
+#include "platform/host/buttonfeed.h"
 #include "platform/host/keyfeed.h"
 
 namespace pc {
@@ -58,8 +59,6 @@ class WebBoard : public pc::Board {
   static EM_BOOL onBlur(int type, const EmscriptenFocusEvent* event, void* self);
   bool key(const EmscriptenKeyboardEvent& event, bool down);
   void pointerAt(long clientX, long clientY);  // CSS pixels of the page's viewport
-  void wantButtons(bool left, bool right);
-  void settleButtons();
   void handOver();
   void letGoOfEverything();
 
@@ -68,14 +67,9 @@ class WebBoard : public pc::Board {
   host::KeyFeed keys_;
   std::array<bool, 256> held_{};  // usages down as the browser reported them
 
-  // The mouse buttons as the page has them, and as the machine was last told. A change
-  // waits until the program has read the previous state: a tap on a touch screen comes
-  // and goes faster than the program reads the driver.
-  bool wantLeft_ = false, wantRight_ = false;
-  bool haveLeft_ = false, haveRight_ = false;
-  uint64_t buttonsChanged_ = 0;       // the frame of the last change
-  uint64_t eventsAtButtonChange_ = 0; // the machine's input count right after it
-  bool buttonsEverChanged_ = false;
+  // The mouse buttons: a tap on a touch screen comes and goes faster than the program
+  // reads the driver, so a change waits for its read.
+  host::ButtonFeed buttons_;
 
   // The text console's keys, and Ctrl+C while the console is shown.
   std::deque<char> consoleKeys_;
