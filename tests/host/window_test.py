@@ -152,10 +152,11 @@ def scaled(moxel, issue, rigframes, out):
             assert geometry(env, win) == (960, 720), geometry(env, win)
             subprocess.run(["xdotool", "mousemove", "--window", win, "60", "468"], env=env, check=True)
             time.sleep(3.0)
-            views = [("cover", None), ("help1", (60, 468)), ("help2", (858, 606))]
-            for name, click in views:
+            # The page turn is a tap: its press and release come in one go.
+            views = [("cover", None, None), ("help1", (60, 468), 150), ("help2", (858, 606), 0)]
+            for name, click, hold_ms in views:
                 if click:
-                    xvfb.click(env, win, *click)
+                    xvfb.click(env, win, *click, hold_ms=hold_ms)
                     time.sleep(1.0)
                 shot = f"{out}/win-1.5x-{name}.png"
                 xvfb.screenshot(env, win, shot)

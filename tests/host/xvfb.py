@@ -70,11 +70,15 @@ def key(env, win, *keys, delay_ms=120):
 
 
 def click(env, win, x, y, hold_ms=150):
+    """hold_ms=0: press and release in one go, as a touchpad's tap-to-click sends them."""
     subprocess.run(["xdotool", "mousemove", "--window", win, str(x), str(y)], env=env, check=True)
     time.sleep(0.1)
-    subprocess.run(["xdotool", "mousedown", "1"], env=env, check=True)
-    time.sleep(hold_ms / 1000)
-    subprocess.run(["xdotool", "mouseup", "1"], env=env, check=True)
+    if hold_ms == 0:
+        subprocess.run(["xdotool", "click", "1"], env=env, check=True)
+    else:
+        subprocess.run(["xdotool", "mousedown", "1"], env=env, check=True)
+        time.sleep(hold_ms / 1000)
+        subprocess.run(["xdotool", "mouseup", "1"], env=env, check=True)
     time.sleep(0.1)
 
 
