@@ -60,6 +60,7 @@ test("the quicksetup on the page's console: keys ahead from ?keys=, then typed o
   const { page, problems } = await open("?keys=2");
   await until(page, () => document.getElementById("console").textContent.includes("Choose mixing rate"),
               "the rate question after the key given ahead");
+  assert.equal(await page.$eval("#keypad", (e) => e.hidden), true, "no digits in the bar where there are keys");
   const text = await consoleText(page);
   for (const line of ["Moxel #04 quicksetup", "Choose sound device", "1  Sound Blaster - mono",
                       "5  No sound - no quality", "1  12 KHz", "9  44 KHz"]) {
@@ -76,6 +77,29 @@ test("the quicksetup on the page's console: keys ahead from ?keys=, then typed o
   await tap(page, "1");
   await tap(page, "1");  // port 210h
   await until(page, () => !document.getElementById("screen").hidden, "the screen after the last answer");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("on a touch screen the quicksetup is answered with the bar's digits or by tapping an answer", async () => {
+  const { page, problems } = await open("", { width: 375, height: 667, isMobile: true, hasTouch: true });
+  await until(page, () => document.getElementById("console").textContent.includes("5  No sound"), "the first question");
+  assert.equal(await page.$eval("#keypad", (e) => e.hidden), false, "the digits in the bar");
+  const tapOn = async (element) => {
+    const box = await element.boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  };
+  await tapOn((await page.$$("#keypad button"))[1]);  // 2: a card, so the rate is asked
+  await until(page, () => document.getElementById("console").textContent.includes("9  44 KHz"), "the rate question");
+  // Only the question being asked has answers to tap; the cards listed before are text.
+  const answers = await page.$$eval("#console .answer", (list) => list.map((e) => e.textContent));
+  assert.deepEqual(answers.map((t) => t[0]), ["1", "2", "3", "4", "5", "6", "7", "8", "9"]);
+  assert.ok(answers[8].endsWith("44 KHz"), answers[8]);
+  await tapOn((await page.$$("#console .answer"))[8]);
+  await until(page, () => document.getElementById("console").textContent.includes("Soundcard IRQ"), "the IRQ question");
+  for (const digit of [0, 0]) await tapOn((await page.$$("#keypad button"))[digit]);  // IRQ 2, port 210h
+  await until(page, () => !document.getElementById("screen").hidden, "the screen after the last answer");
+  assert.equal(await page.$eval("#keypad", (e) => e.hidden), true, "no digits over the screen");
   assert.deepEqual(problems, []);
   await page.close();
 });

@@ -37,12 +37,12 @@ constexpr const char* kScreen = "#screen";  // the canvas
 constexpr uint16_t kUsageC = 6;
 // The console waits for a key in steps this long (milliseconds).
 constexpr int kConsolePollMs = 16;
-// The board the page's audio output pulls from.
-WebBoard* audioBoard = nullptr;
+// The board the page's own calls reach: its audio output, and its keys for the console.
+WebBoard* pageBoard = nullptr;
 }  // namespace
 
 WebBoard::WebBoard(std::string keysAhead) : start_(emscripten_get_now()) {
-  audioBoard = this;
+  pageBoard = this;
   consoleKeys_.assign(keysAhead.begin(), keysAhead.end());
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
@@ -60,7 +60,7 @@ WebBoard::WebBoard(std::string keysAhead) : start_(emscripten_get_now()) {
 
 WebBoard::~WebBoard() {
   emscripten_html5_remove_all_event_listeners();
-  if (audioBoard == this) audioBoard = nullptr;
+  if (pageBoard == this) pageBoard = nullptr;
 }
 
 void WebBoard::attach(pc::Machine& machine) { machine_ = &machine; }
@@ -129,6 +129,10 @@ void WebBoard::consoleClear() { page_console_clear(); }
 
 void WebBoard::consoleWriteLine(std::string_view text) {
   page_console_line(text.data(), static_cast<int>(text.size()));
+}
+
+void WebBoard::typeConsoleKey(char key) {
+  if (!screenOpen_) consoleKeys_.push_back(key);
 }
 
 std::optional<char> WebBoard::consoleReadKey() {
@@ -280,7 +284,13 @@ void WebBoard::pointerAt(long clientX, long clientY) {
 
 // The page's audio output pulls the next frames.
 extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* moxel_render_audio(int frames) {
-  return audioBoard != nullptr ? audioBoard->renderAudio(frames) : nullptr;
+  return pageBoard != nullptr ? pageBoard->renderAudio(frames) : nullptr;
+}
+
+// A key typed with the page's own keys: a touch screen's digits, or an answer tapped on
+// the console.
+extern "C" EMSCRIPTEN_KEEPALIVE void moxel_console_key(int key) {
+  if (pageBoard != nullptr) pageBoard->typeConsoleKey(static_cast<char>(key));
 }
 
 }  // namespace web

@@ -51,6 +51,8 @@ class WebBoard : public pc::Board {
 
   // The page's audio output asks for `frames` more frames: 16-bit interleaved samples.
   const int16_t* renderAudio(int frames);
+  // A keystroke for the text console from the page itself (a touch screen has no keys).
+  void typeConsoleKey(char key);
 
  private:
   static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void* self);

@@ -20,8 +20,49 @@
   // The text console: the lines written since the last clear, the last 25 shown.
   let lines = [];
   let rows = ROWS;  // at the end, the last two rows hold the button to start again
+  // The answers listed last ("1  12 KHz" and so on, the question being asked) can be tapped
+  // or clicked: each types its digit, as the key would.
+  const ANSWER = /^[1-9]  \S/;
   function showConsole() {
-    consoleEl.textContent = lines.slice(-rows).join("\n") + (lines.length ? "\n" : "");
+    const shown = lines.slice(-rows);
+    let answersFrom = shown.length;
+    while (!window.Module?.ended && answersFrom > 0 && ANSWER.test(shown[answersFrom - 1])) --answersFrom;
+    consoleEl.replaceChildren();
+    shown.forEach((line, i) => {
+      if (i < answersFrom) {
+        consoleEl.append(line + "\n");
+        return;
+      }
+      const answer = document.createElement("span");
+      answer.className = "answer";
+      answer.dataset.key = line[0];
+      answer.textContent = line;
+      consoleEl.append(answer, "\n");
+    });
+    showKeypad();
+  }
+  function typeKey(key) { Module._moxel_console_key(key.charCodeAt(0)); }
+  consoleEl.addEventListener("click", (e) => {
+    const answer = e.target.closest(".answer");
+    if (answer) typeKey(answer.dataset.key);
+  });
+
+  // A touch screen has no keys: while the console asks, the bar holds the digits.
+  const keypad = $("keypad");
+  for (let d = 1; d <= 9; ++d) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = String(d);
+    button.addEventListener("click", (e) => {
+      typeKey(String(d));
+      e.currentTarget.blur();  // typed keys stay with the console
+    });
+    keypad.append(button);
+  }
+  let touched = matchMedia("(pointer: coarse)").matches;
+  window.addEventListener("touchstart", () => { touched = true; showKeypad(); }, { capture: true, passive: true });
+  function showKeypad() {
+    keypad.hidden = !touched || consoleEl.hidden || lines.length === 0 || window.Module?.ended === true;
   }
 
   // The canvas: one ImageData the size of the screen, filled from the program's memory.
@@ -129,6 +170,7 @@
         if (shown && !window.moxelPage.screenAt) window.moxelPage.screenAt = performance.now();
         screenEl.hidden = !shown;
         consoleEl.hidden = shown;
+        showKeypad();
         if (shown) screenEl.focus();
       },
       present(ptr) {
@@ -153,6 +195,7 @@
         consoleEl.hidden = false;
         consoleEl.classList.add("quiet");
         showConsole();
+        showKeypad();
         endedEl.hidden = false;
         $("restart").focus();
         setStatus("");
