@@ -22,9 +22,6 @@ class ButtonFeed {
   // Hands over a change that waited for the program's read; call whenever time has passed.
   void release(pc::Machine& machine);
 
-  // Whether a change is still held back.
-  bool holding() const { return want_ != have_; }
-
  private:
   struct State {
     bool left = false, right = false;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/display_wait.h"
 #include "platform/host/buttonfeed.h"
+#include "platform/host/display_wait.h"
 #include "platform/host/keyfeed.h"
 #include "platform/host/options.h"
 #include "platform/pc/board.h"
