@@ -50,7 +50,7 @@ TEST_F(Keyboard, TheHandlerAcknowledgesSetThenClearAndEndsTheInterrupt) {
   moxel::installKeyHandler();
   send({0x1C});
   EXPECT_EQ(rig.machine.keyboard.portB, 0x03);  // bit 7 set, then cleared; other bits kept
-  EXPECT_FALSE(rig.machine.keyboard.inService);
+  EXPECT_FALSE(rig.machine.pic.inService);
 }
 
 TEST_F(Keyboard, NotUpdatedBeforeInstallationNorAfterRestore) {
@@ -61,7 +61,7 @@ TEST_F(Keyboard, NotUpdatedBeforeInstallationNorAfterRestore) {
   send({0x01});
   EXPECT_EQ(state(1), 0x80);  // ... until its next make code
   moxel::restoreKeyHandler();
-  EXPECT_EQ(rig.machine.keyboard.vectors[9], pc::kBiosKeyboardHandler);
+  EXPECT_EQ(rig.machine.pic.vectors[9], pc::kBiosKeyboardHandler);
   send({0x81});
   EXPECT_EQ(state(1), 0x80);
 }

@@ -125,9 +125,9 @@ TEST_F(Graphics, FadeValuesAsTheHardwareSeesThem) {
 }
 
 TEST_F(Graphics, SetPaletteEntryGoesStraightThrough) {
-  const uint64_t before = rig.nowMicros();
+  const uint64_t before = rig.wallMicros();
   moxel::setPaletteEntry(48, 0, 63, 63);
-  EXPECT_EQ(rig.nowMicros(), before);
+  EXPECT_EQ(rig.wallMicros(), before);
   EXPECT_EQ(rig.machine.dac.rgb[48 * 3 + 1], 63);
   EXPECT_EQ(moxel::WorkPalette[48 * 3 + 2], 63);
 }

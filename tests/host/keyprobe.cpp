@@ -4,8 +4,7 @@
 
 #include "platform/cpu.h"
 #include "platform/dos.h"
-#include "platform/host/sdl_board.h"
-#include "platform/pc/machine.h"
+#include "platform/sdl/sdl_board.h"
 #include "platform/ports.h"
 #include "platform/video.h"
 
@@ -22,12 +21,9 @@ void probeHandler() {
 }  // namespace
 
 int main() {
-  host::Settings settings;
+  sdl::Settings settings;
   settings.scale = 1;
-  host::SdlBoard board(settings);
-  pc::Machine machine(board);
-  board.attach(machine);
-  pc::Machine::setCurrent(&machine);
+  sdl::SdlBoard board(settings);
   if ((video::vbeGetCurrentMode() & 0xFF) != 0x4F || (video::vbeSetMode(0x101) >> 8) == 1) {
     std::puts("no screen");
     dos::exitProgram(2);

@@ -8,7 +8,7 @@
 #include "browse/menu.h"
 #include "input/keyboard.h"
 #include "platform/host/keyfeed.h"
-#include "platform/host/terminal.h"
+#include "platform/host/keystroke.h"
 #include "rig/rig.h"
 #include "rig/screen.h"
 #include "shell/lifecycle.h"
@@ -67,7 +67,7 @@ TEST(KeyFeed, EveryKeyTableEntryIsZeroWhenEveryKeyIsUp) {
     uint64_t frame = 1;
     for (const Event& e : c.events) {
       rig.waitUntil(pc::Machine::frameStart(frame++), false);
-      if (rig.keyFeed.key(rig.machine, e.usage, e.down, e.repeat, e.alt) == host::KeyFeed::Result::toggleFullscreen) {
+      if (rig.input.key(e.usage, e.down, e.repeat, e.alt) == host::KeyFeed::Result::toggleFullscreen) {
         ++toggles;
       }
       rig.machine.deliverInterrupts();
@@ -75,7 +75,7 @@ TEST(KeyFeed, EveryKeyTableEntryIsZeroWhenEveryKeyIsUp) {
     rig.waitUntil(pc::Machine::frameStart(frame + 5), false);
     rig.machine.deliverInterrupts();
     EXPECT_EQ(toggles, c.toggles) << c.name;
-    EXPECT_TRUE(rig.keyFeed.allUp()) << c.name;
+    EXPECT_TRUE(rig.input.allKeysUp()) << c.name;
     for (int code = 0; code < 128; ++code) EXPECT_EQ(moxel::KeyStateTable[code].load(), 0) << c.name << ": entry " << code;
   }
 }
@@ -86,10 +86,10 @@ TEST(KeyFeed, APressAndReleaseInOneInstantShowTheKeyForAWholeFrame) {
   moxel::installKeyHandler();
   std::vector<uint8_t> seen;  // the Right entry as the program would read it once a frame
   rig.waitUntil(pc::Machine::frameStart(10), false);
-  rig.keyFeed.key(rig.machine, kRight, true, false, false);
-  rig.keyFeed.key(rig.machine, kRight, false, false, false);
-  rig.keyFeed.key(rig.machine, kRight, true, false, false);  // a second tap at once
-  rig.keyFeed.key(rig.machine, kRight, false, false, false);
+  rig.input.key(kRight, true, false, false);
+  rig.input.key(kRight, false, false, false);
+  rig.input.key(kRight, true, false, false);  // a second tap at once
+  rig.input.key(kRight, false, false, false);
   for (uint64_t f = 10; f < 18; ++f) {
     rig.waitUntil(pc::Machine::frameStart(f) + 100, false);
     rig.machine.deliverInterrupts();

@@ -1,5 +1,5 @@
 // The host's command line and environment, and where it finds the issue's files.
-#include "platform/host/options.h"
+#include "platform/sdl/options.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using host::Options;
+using sdl::Options;
 
-host::Environment environmentOf(std::map<std::string, std::string> values) {
+sdl::Environment environmentOf(std::map<std::string, std::string> values) {
   return [values = std::move(values)](const char* name) -> const char* {
     const auto it = values.find(name);
     return it == values.end() ? nullptr : it->second.c_str();
@@ -42,7 +42,7 @@ TEST(Options, CommandLineOverEnvironment) {
       {{"--help", "--version"}, {}, Options::Action::Help, 0, false, "", ""},
   };
   for (const auto& c : cases) {
-    const Options o = host::parseOptions(c.args, environmentOf(c.env));
+    const Options o = sdl::parseOptions(c.args, environmentOf(c.env));
     const std::string what = c.args.empty() ? "(none)" : c.args.front();
     EXPECT_EQ(o.action, c.action) << what << " " << o.error;
     EXPECT_EQ(o.settings.scale, c.scale) << what;
@@ -75,7 +75,7 @@ TEST(Options, BadValuesAreOneLineNamingWhatWasWrong) {
       {{}, {{"MOXEL_SCALE", "2.5"}}, "MOXEL_SCALE: '2.5' is not a whole number from 1 to 16"},
   };
   for (const auto& c : cases) {
-    const Options o = host::parseOptions(c.args, environmentOf(c.env));
+    const Options o = sdl::parseOptions(c.args, environmentOf(c.env));
     EXPECT_EQ(o.action, Options::Action::Error) << c.error;
     EXPECT_EQ(o.error, c.error);
   }
@@ -97,10 +97,10 @@ TEST(IssueFolder, FirstFolderWithBothFilesInTheOrderGiven) {
   const fs::path program = folderWith(root, "bin", {});
   folderWith(root, "bin/issue", {"glomwick", "wickglom"});
 
-  host::Settings s;
+  sdl::Settings s;
   s.issueOption = option;
-  const host::Environment env = environmentOf({{"MOXEL_ISSUE", variable.string()}});
-  const auto places = host::issuePlaces(s, env, program);
+  const sdl::Environment env = environmentOf({{"MOXEL_ISSUE", variable.string()}});
+  const auto places = sdl::issuePlaces(s, env, program);
   ASSERT_GE(places.size(), 5u);
   EXPECT_EQ(places[0].label, "--issue " + option.string());
   EXPECT_EQ(places[1].label, "MOXEL_ISSUE " + variable.string());
@@ -108,34 +108,34 @@ TEST(IssueFolder, FirstFolderWithBothFilesInTheOrderGiven) {
   EXPECT_EQ(places[3].folder, program / "issue");
   EXPECT_EQ(places[4].folder, root / "share/moxel");  // the prefix the program is installed in
   EXPECT_EQ(places.back().label, places.back().folder.string());  // the configured data folder
-  for (const auto& p : host::issuePlaces(s, env, root / "build")) {
+  for (const auto& p : sdl::issuePlaces(s, env, root / "build")) {
     EXPECT_NE(p.folder, root / "share/moxel") << "a build tree is no installation";
   }
 
-  host::locateIssue(s, places);  // --issue has only the archive: MOXEL_ISSUE has both
+  sdl::locateIssue(s, places);  // --issue has only the archive: MOXEL_ISSUE has both
   EXPECT_TRUE(s.issueFound);
   EXPECT_EQ(s.issueFolder, variable);
 
   fs::remove(variable / "wickglom");
-  host::locateIssue(s, places);  // the build tree's folder next
+  sdl::locateIssue(s, places);  // the build tree's folder next
   EXPECT_EQ(s.issueFolder, program / "issue");
 
   fs::remove_all(program / "issue");
-  host::locateIssue(s, places);  // nowhere both: the first folder with either
+  sdl::locateIssue(s, places);  // nowhere both: the first folder with either
   EXPECT_FALSE(s.issueFound);
   EXPECT_EQ(s.issueFolder, option);
   std::string all;
   for (const auto& p : places) all += (all.empty() ? "" : ", ") + p.label;
-  EXPECT_EQ(host::refusalMessage(s, "wickglom", pc::OpenRefusal::NotFound, 0), "moxel: wickglom: not found in " + all);
+  EXPECT_EQ(sdl::refusalMessage(s, "wickglom", pc::OpenRefusal::NotFound, 0), "moxel: wickglom: not found in " + all);
   // The archive is there, but not beside the driver.
-  EXPECT_EQ(host::refusalMessage(s, "glomwick", pc::OpenRefusal::NotFound, 0),
+  EXPECT_EQ(sdl::refusalMessage(s, "glomwick", pc::OpenRefusal::NotFound, 0),
             "moxel: glomwick: not found in " + option.string() +
                 ", and no folder holds both glomwick and wickglom (looked in " + all + ")");
   fs::remove_all(root);
 }
 
 TEST(IssueFolder, EachRefusalSaysWhyAndWhere) {
-  host::Settings s;
+  sdl::Settings s;
   s.issueFolder = "/some/where";
   const struct {
     pc::OpenRefusal why;
@@ -147,8 +147,8 @@ TEST(IssueFolder, EachRefusalSaysWhyAndWhere) {
       {pc::OpenRefusal::TooLarge, 0, "moxel: glomwick: is 4 GiB or larger, more than DOS can hold (in /some/where)"},
       {pc::OpenRefusal::CannotRead, EACCES, "moxel: glomwick: cannot be opened: Permission denied (in /some/where)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(host::refusalMessage(s, "glomwick", c.why, c.error), c.line);
-  EXPECT_EQ(host::mismatchMessage(s, "wickglom"), "moxel: wickglom: does not match this issue (in /some/where)");
+  for (const auto& c : cases) EXPECT_EQ(sdl::refusalMessage(s, "glomwick", c.why, c.error), c.line);
+  EXPECT_EQ(sdl::mismatchMessage(s, "wickglom"), "moxel: wickglom: does not match this issue (in /some/where)");
 }
 
 }  // namespace

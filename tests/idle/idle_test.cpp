@@ -103,7 +103,7 @@ int storm(rig::Rig& rig, uint32_t seed, const char* setup) {
   rig.onFrame = [&, random](uint64_t frame) {
     std::mt19937& r = *random;
     if (!browsing) {
-      browsing = rig.machine.keyboard.vectors[9] != pc::kBiosKeyboardHandler;
+      browsing = rig.machine.pic.vectors[9] != pc::kBiosKeyboardHandler;
       if (!browsing) return;
     }
     if (frame >= kFrames && !leaving) {

@@ -35,9 +35,9 @@ TEST(InputStatus, RetraceBitTogglesAtEdgesWithoutSpinning) {
   // Mid-frame: the first read waits for the retrace to begin, the next for it to end.
   r.waitUntil(5000, false);
   EXPECT_EQ(ports::in(ports::kInputStatus1) & ports::kRetraceBit, ports::kRetraceBit);
-  EXPECT_EQ(r.nowMicros(), pc::Machine::frameStart(1));
+  EXPECT_EQ(r.wallMicros(), pc::Machine::frameStart(1));
   EXPECT_EQ(ports::in(ports::kInputStatus1) & ports::kRetraceBit, 0);
-  EXPECT_EQ(r.nowMicros(), pc::Machine::frameStart(1) + pc::Machine::kRetraceMicros);
+  EXPECT_EQ(r.wallMicros(), pc::Machine::frameStart(1) + pc::Machine::kRetraceMicros);
 }
 
 TEST(Frames, TheChangeNamesTheLinesAndThePaletteThatDiffer) {
@@ -85,7 +85,7 @@ TEST(IdleWait, EveryRetraceComesAndAKeyAtItsFrame) {
     keyFrame = 0;
     dos::setVector(9, cpu::addressOf([] {
       pc::Machine& m = pc::Machine::current();
-      keyFrame = pc::Machine::frameAt(m.now());
+      keyFrame = pc::Machine::frameAt(m.programMicros());
       ports::in(ports::kKeyboardData);
       ports::out(ports::kPicCommand, ports::kEndOfInterrupt);
     }));
@@ -93,12 +93,12 @@ TEST(IdleWait, EveryRetraceComesAndAKeyAtItsFrame) {
     std::vector<uint64_t> edges;
     while (edges.size() < 300) {
       while ((ports::in(ports::kInputStatus1) & ports::kRetraceBit) == 0) {}
-      edges.push_back(pc::Machine::frameAt(r.machine.now()));
+      edges.push_back(pc::Machine::frameAt(r.machine.programMicros()));
       while ((ports::in(ports::kInputStatus1) & ports::kRetraceBit) != 0) {}
     }
     for (size_t i = 0; i < edges.size(); ++i) ASSERT_EQ(edges[i], i);  // frame 0's retrace is on at once
     EXPECT_EQ(keyFrame, 200u);
-    EXPECT_EQ(pc::Machine::frameAt(r.machine.now()), 299u);
+    EXPECT_EQ(pc::Machine::frameAt(r.machine.programMicros()), 299u);
     // A loop that ends by itself after a count, with no input, ends on time by its own
     // clock but up to an idle wait late by the board's: the retraces of that wait are
     // only handed over once it is over. The reader's quiet loops all end on input.
@@ -142,7 +142,7 @@ TEST(Keyboard, BiosHandlerConsumesBytesBeforeTheProgramTakesTheVector) {
   r.machine.keyByte(0x1C);
   ports::in(0x61);
   EXPECT_TRUE(r.machine.keyboard.pending.empty());
-  EXPECT_FALSE(r.machine.keyboard.inService);
+  EXPECT_FALSE(r.machine.pic.inService);
 }
 
 TEST(Cpu, HaltSleepsUntilInputOrTheNextFrame) {

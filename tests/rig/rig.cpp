@@ -18,13 +18,15 @@ std::filesystem::path tempFolder(const std::string& name) {
   return dir;
 }
 
-Rig::Rig(std::filesystem::path folder) : machine(*this) {
+Rig::Rig(std::filesystem::path folder) {
   machine.dos.folder = std::move(folder);
   machine.dac.uploadObserver = [this](const std::array<uint8_t, 768>& rgb) { uploads.push_back(rgb); };
-  pc::Machine::setCurrent(&machine);
 }
 
-Rig::~Rig() { pc::Machine::setCurrent(nullptr); }
+Rig::~Rig() {
+  stopMachine();
+  pc::Machine::setCurrent(nullptr);
+}
 
 void Rig::keyByteAt(uint64_t frame, uint8_t byte) {
   Event e;
@@ -46,8 +48,7 @@ void Rig::applyFrame(uint64_t frame) {
   if (frame == appliedFrame_) return;
   appliedFrame_ = frame;
   if (frame > maxFrames) throw RigTimeout{frame};
-  keyFeed.release(machine);
-  buttonFeed.release(machine);
+  input.handOver();
   auto it = script_.find(frame);
   if (it != script_.end()) {
     for (const Event& e : it->second) {
@@ -95,24 +96,12 @@ uint64_t Rig::screenHash() const {
   return h;
 }
 
-std::optional<char> Rig::consoleReadKey() {
-  if (consoleInput.empty()) return std::nullopt;
-  const char c = consoleInput.front();
-  consoleInput.erase(consoleInput.begin());
-  return c;
-}
+std::optional<char> Rig::consoleReadKey() { return console.next(); }
 
-bool Rig::takeBreak() {
-  const bool b = breakPending;
-  breakPending = false;
-  return b;
-}
-
-bool Rig::openAudio(int rate, int channels, pc::AudioRender render) {
+bool Rig::openAudioDevice(int rate, int channels) {
   if (!audioDevice) return false;
   audioRate = rate;
   audioChannels = channels;
-  render_ = std::move(render);
   return true;
 }
 
@@ -120,7 +109,7 @@ void Rig::pullAudio(int16_t* samples, int frames) {
   // The tune is parsed beside the program in real time while this clock is virtual: the
   // sound a test takes is the sound once the parse is done.
   machine.player->waitForTune();
-  if (render_) render_(samples, frames);
+  renderAudio(samples, frames);
 }
 
 std::optional<int> Rig::run(const std::function<void()>& entry) {
@@ -199,15 +188,15 @@ Session& Session::press(uint8_t scanCode, bool extended) {
 }
 
 Session& Session::hostKey(uint16_t usage, bool down) {
-  steps_.push_back({pendingDelay_, [this, usage, down] { rig_.keyFeed.key(rig_.machine, usage, down, false, false); }});
+  steps_.push_back({pendingDelay_, [this, usage, down] { rig_.input.key(usage, down, false, false); }});
   pendingDelay_ = 0;
   return *this;
 }
 
 Session& Session::hostTap(uint16_t usage) {
   steps_.push_back({pendingDelay_, [this, usage] {
-                      rig_.keyFeed.key(rig_.machine, usage, true, false, false);
-                      rig_.keyFeed.key(rig_.machine, usage, false, false, false);
+                      rig_.input.key(usage, true, false, false);
+                      rig_.input.key(usage, false, false, false);
                     }});
   pendingDelay_ = 0;
   return *this;
@@ -216,8 +205,8 @@ Session& Session::hostTap(uint16_t usage) {
 Session& Session::hostClick(int x, int y) {
   steps_.push_back({pendingDelay_, [this, x, y] {
                       rig_.machine.mouseMoved(x, y);
-                      rig_.buttonFeed.buttons(rig_.machine, true, false);
-                      rig_.buttonFeed.buttons(rig_.machine, false, false);
+                      rig_.input.buttons(true, false);
+                      rig_.input.buttons(false, false);
                     }});
   pendingDelay_ = 0;
   return *this;
@@ -261,7 +250,7 @@ int Session::run() {
   uint64_t due = 0;
   rig_.onFrame = [&](uint64_t frame) {
     if (!started) {
-      if (rig_.machine.keyboard.vectors[9] == pc::kBiosKeyboardHandler) return;
+      if (rig_.machine.pic.vectors[9] == pc::kBiosKeyboardHandler) return;
       started = true;
       if (next < steps_.size()) due = frame + steps_[next].delay;
     }

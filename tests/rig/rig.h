@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/buttonfeed.h"
-#include "platform/host/keyfeed.h"
-#include "platform/pc/board.h"
-#include "platform/pc/machine.h"
+#include "platform/host/host.h"
 
 namespace rig {
 
@@ -29,18 +26,13 @@ struct RigTimeout {
 // A fresh, empty folder under the system's temporary folder, for a test's own files.
 std::filesystem::path tempFolder(const std::string& name);
 
-class Rig : public pc::Board {
+// Key events and mouse buttons as a host has them go through the hosts' own input path
+// (`input`), and console keys through their console path (`console`), as on every host;
+// scripted key bytes and mouse states go to the machine directly.
+class Rig : public host::Host {
  public:
   explicit Rig(std::filesystem::path folder);
   ~Rig() override;
-
-  pc::Machine machine;
-  // Key events as a host has them (USB usages) reach the machine through the hosts' own
-  // feed, which holds back a change until the program has seen the key a whole frame.
-  host::KeyFeed keyFeed;
-  // Mouse buttons as a host has them go through the hosts' feed too, which holds back a
-  // change until the program has read the driver with the state before it.
-  host::ButtonFeed buttonFeed;
 
   // Settings of the world beneath.
   bool display = true;
@@ -48,8 +40,8 @@ class Rig : public pc::Board {
   bool audioDevice = true;
   uint64_t maxFrames = 20000;
 
-  // Console input, one character at a time; nothing more: input has ended.
-  void typeKeys(const std::string& keys) { consoleInput += keys; }
+  // Console input, read by the console's keystroke rules; nothing more: input has ended.
+  void typeKeys(const std::string& keys) { console.typeAhead(keys); }
 
   // Input scripted by absolute frame.
   void keyByteAt(uint64_t frame, uint8_t byte);
@@ -84,7 +76,7 @@ class Rig : public pc::Board {
   void writePng(const std::filesystem::path& path) const;
 
   // pc::Board
-  uint64_t nowMicros() override { return now_; }
+  uint64_t wallMicros() override { return now_; }
   void waitUntil(uint64_t deadline, bool wakeOnInput) override;
   bool displayAvailable() override { return display; }
   bool openScreen() override { return screenOpens; }
@@ -93,30 +85,19 @@ class Rig : public pc::Board {
   void consoleClear() override { consoleLines.push_back("<clear>"); }
   void consoleWriteLine(std::string_view text) override { consoleLines.emplace_back(text); }
   std::optional<char> consoleReadKey() override;
-  bool takeBreak() override;
-  bool openAudio(int rate, int channels, pc::AudioRender render) override;
-  void closeAudio() override { render_ = nullptr; }
   void lockAudio() override {}
   void unlockAudio() override {}
-  void fileRefused(std::string_view name, pc::OpenRefusal why, int) override { refusals.push_back({std::string(name), why}); }
   [[noreturn]] void exitProgram(int code) override { throw ProgramExit{code}; }
 
-  // Every file DOS refused to open, and why.
-  struct Refusal {
-    std::string name;
-    pc::OpenRefusal why;
-    friend bool operator==(const Refusal&, const Refusal&) = default;
-  };
-  std::vector<Refusal> refusals;
-
-  bool breakPending = false;
+ protected:
+  bool openAudioDevice(int rate, int channels) override;
+  void closeAudioDevice() override {}
 
  private:
   void applyFrame(uint64_t frame);
 
   uint64_t now_ = 0;
   uint64_t appliedFrame_ = ~0ull;
-  std::string consoleInput;
   struct Event {
     std::vector<uint8_t> keyBytes;
     bool mouse = false;
@@ -124,7 +105,6 @@ class Rig : public pc::Board {
     bool left = false, right = false;
   };
   std::map<uint64_t, std::vector<Event>> script_;
-  pc::AudioRender render_;
 };
 
 // A session driven step by step once the program browses: each step waits a number of

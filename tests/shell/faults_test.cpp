@@ -91,7 +91,7 @@ TEST(Faults, TheArchiveGoneWhileBrowsingEndsFromTheGraphicsScreen) {
     EXPECT_EQ(s.run(), 10) << truncate;
     EXPECT_EQ(r.consoleLines.back(), "\a");
     EXPECT_FALSE(r.machine.vesa.graphics);                                // text mode again
-    EXPECT_EQ(r.machine.keyboard.vectors[9], pc::kBiosKeyboardHandler);  // handler restored
+    EXPECT_EQ(r.machine.pic.vectors[9], pc::kBiosKeyboardHandler);  // handler restored
     EXPECT_EQ(r.machine.player->requests.back().ax, 3);                   // the music stopped
     EXPECT_FALSE(r.machine.player->playing());
   }
@@ -99,7 +99,7 @@ TEST(Faults, TheArchiveGoneWhileBrowsingEndsFromTheGraphicsScreen) {
 
 TEST(Faults, BreakBeforeTheDialogEndsWithCaretC) {
   rig::Rig r(freshCopy("break"));
-  r.breakPending = true;
+  r.console.noteBreak();
   r.typeKeys("5");
   EXPECT_EQ(r.runProgram(), 255);
   EXPECT_EQ(r.consoleLines, std::vector<std::string>{"^C"});

@@ -36,7 +36,7 @@ TEST(Soak, RandomInputKeepsTheStateSound) {
     int mx = 320, my = 240;
     rig.onFrame = [&](uint64_t frame) {
       if (!browsing) {
-        browsing = rig.machine.keyboard.vectors[9] != pc::kBiosKeyboardHandler;
+        browsing = rig.machine.pic.vectors[9] != pc::kBiosKeyboardHandler;
         if (!browsing) return;
       }
       const moxel::BrowseState& s = moxel::browseState;

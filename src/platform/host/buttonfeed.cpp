@@ -16,7 +16,7 @@ void ButtonFeed::buttons(pc::Machine& machine, bool left, bool right) {
 
 void ButtonFeed::release(pc::Machine& machine) {
   if (want_ == have_) return;
-  const uint64_t frame = pc::Machine::frameAt(machine.now());
+  const uint64_t frame = pc::Machine::frameAt(machine.programMicros());
   if (everChanged_ && !readSinceChange(machine) && frame < changedFrame_ + kFramesUnread) return;
   machine.mouseButtons(want_.left, want_.right);
   have_ = want_;

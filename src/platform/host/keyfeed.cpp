@@ -46,9 +46,9 @@ KeyFeed::Result KeyFeed::key(pc::Machine& machine, uint16_t usage, bool down, bo
 void KeyFeed::settle(pc::Machine& machine, uint16_t usage) {
   Key& k = keys_[usage];
   if (k.wanted == k.down) return;
-  // The board's time, not the program's: after an idle wait the machine hands input over
+  // The wall's time, not the program's: after an idle wait the machine hands input over
   // when the program's time reaches the moment it came, so that is when the program sees it.
-  const uint64_t frame = pc::Machine::frameAt(machine.board.nowMicros());
+  const uint64_t frame = pc::Machine::frameAt(machine.board.wallMicros());
   if (k.everChanged && frame < k.changed + kFramesBetweenChanges) return;
   send(machine, toScanCode(usage), k.wanted);
   k.down = k.wanted;

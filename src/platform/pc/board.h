@@ -26,8 +26,9 @@ class Board {
  public:
   virtual ~Board() = default;
 
-  // Time in microseconds since the machine started.
-  virtual uint64_t nowMicros() = 0;
+  // The wall's time in microseconds since the machine started: the world's clock (the
+  // rig's is virtual). The program's own time trails it after an idle wait.
+  virtual uint64_t wallMicros() = 0;
   // Lets time pass until `deadline`, handing any input that arrives to the machine.
   // With wakeOnInput it returns as soon as input arrived.
   virtual void waitUntil(uint64_t deadline, bool wakeOnInput) = 0;

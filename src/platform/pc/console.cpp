@@ -3,10 +3,6 @@
 
 #include "platform/pc/machine.h"
 
-namespace pc {
-void leaveGraphicsMode(Machine& m);
-}
-
 namespace {
 // A Ctrl-C that comes while the check is on is noted, and the next console input or
 // output ends the program, as the run time's break handling does; one that comes while
@@ -25,7 +21,7 @@ namespace console {
 void setTextMode() {
   pc::Machine& m = pc::Machine::current();
   m.deliverInterrupts();
-  pc::leaveGraphicsMode(m);
+  m.leaveGraphics();
 }
 
 void clearScreen() {

@@ -191,12 +191,12 @@ uint8_t* farPointer(uint16_t segment, uint16_t offset) {
 FarPointer getVector(uint8_t number) {
   pc::Machine& m = pc::Machine::current();
   m.deliverInterrupts();
-  return m.keyboard.vectors[number];
+  return m.pic.vectors[number];
 }
 
 void setVector(uint8_t number, FarPointer handler) {
   pc::Machine& m = pc::Machine::current();
-  m.keyboard.vectors[number] = handler;
+  m.pic.vectors[number] = handler;
   m.deliverInterrupts();
 }
 

@@ -53,11 +53,15 @@ struct Dac {
   std::function<void(const std::array<uint8_t, 768>&)> uploadObserver;  // for the rig
 };
 
-// The 8042 keyboard controller and the 8259 interrupt controller, IRQ 1 only.
+// The 8042 keyboard controller.
 struct Keyboard {
   std::deque<uint8_t> pending;     // bytes the keyboard sent, not yet delivered
   uint8_t data = 0;                // latched at port 60h
   uint8_t portB = 0;               // port 61h
+};
+
+// The 8259 interrupt controller (IRQ 1 only) and the interrupt vector table.
+struct Pic {
   bool inService = false;          // IRQ 1 delivered, no end-of-interrupt yet
   bool inHandler = false;          // interrupts are off while a handler runs
   std::array<dos::FarPointer, 256> vectors{};
@@ -116,6 +120,7 @@ class Machine {
   Vesa vesa;
   Dac dac;
   Keyboard keyboard;
+  Pic pic;
   Mouse mouse;
   Dos dos;
   Console console;
@@ -128,20 +133,21 @@ class Machine {
   // A frame begins at the first whole microsecond of its sixtieth of a second.
   static uint64_t frameStart(uint64_t frame) { return (frame * 1000000 + 59) / 60; }
   static uint64_t frameAt(uint64_t micros) { return micros * 60 / 1000000; }
-  // The program's time: the board's, except while the machine catches up after an idle
-  // wait, when it steps through the retraces that passed.
-  uint64_t now() { return behind_ ? programTime_ : board.nowMicros(); }
+  // The program's time: the wall's, except while the machine catches up after an idle
+  // wait, when it steps through the retraces that passed (see idle_wait.cpp).
+  uint64_t programMicros() { return behind_ ? programTime_ : board.wallMicros(); }
   bool inRetrace(uint64_t micros) const { return micros - frameStart(frameAt(micros)) < kRetraceMicros; }
   uint8_t lastStatusBit = 0;       // bit 3 as the last read of 3DAh returned it
   uint64_t presentedFrame = ~0ull;
 
-  // Lets time pass until `deadline`; presents a frame at every retrace that begins.
+  // Lets the program's time pass until `deadline`; presents a frame at every retrace that
+  // begins. The idle wait lives here (idle_wait.cpp).
   void sleepUntil(uint64_t deadline, bool wakeOnInput);
-  // Presents the frame if a retrace began since the last one shown.
+  // Presents the frame if a retrace began since the last one shown (frame.cpp).
   void presentIfDue();
 
-  // What the frame about to be presented changed against the one shown before it: the
-  // palette, and the lines [firstLine, endLine) of the picture. Boards draw only a change.
+  // What the frame being presented changed against the one shown before it: the palette,
+  // and the lines [firstLine, endLine) of the picture. A board need draw no more.
   struct FrameChange {
     bool palette = true;
     int firstLine = 0;
@@ -150,21 +156,15 @@ class Machine {
   };
   FrameChange frameChange;
 
-  // Idle. A frame is idle when the picture and the palette ended as they began, no player
-  // request was made and no input came. After kIdleFramesBeforeWait of them in a row, a
-  // wait for the next frame becomes a wait for input of up to kIdleWaitFrames frames; the
-  // retraces that passed meanwhile are then handed to the program one after another at
-  // once, with the input held back until the program has reached the time it came, so
-  // the program sees every retrace and every key exactly as without the long wait. A
-  // change to the picture (a fade, a flash, a pointer move) or any request or input ends
-  // the idle run, and frames come at 60 a second again.
+  // The idle wait (idle_wait.cpp says how it works).
   static constexpr uint64_t kIdleFramesBeforeWait = 30;
   static constexpr uint64_t kIdleWaitFrames = 6;
   bool idleWait = true;            // off: every frame is waited for on its own
   uint64_t idleFrames = 0;         // idle frames in a row up to the last one presented
   uint32_t idleWaits = 0;          // long waits made, for the tests
 
-  // Input from the host or the rig.
+  // Input from the host or the rig (host_input.cpp): taken at once, or held back while the
+  // program's time trails the wall's.
   void keyByte(uint8_t byte);
   void mouseMoved(int x, int y);
   void mouseButtons(bool left, bool right);
@@ -174,11 +174,16 @@ class Machine {
   // Counts the input the program could see: key bytes queued for IRQ 1, changes of the
   // mouse driver's state. The machine's own waits on input look at this one.
   uint64_t inputDelivered = 0;
-  // The mouse driver's position follows the host's pointer into the present range.
+  // The mouse driver's position follows the host's pointer into the present range
+  // (mouse_driver.cpp).
   void mouseFollowHost();
 
-  // IRQ 1 between instructions: hands waiting key bytes to whatever vector 9 holds.
+  // IRQ 1 between instructions: hands waiting key bytes to whatever vector 9 holds
+  // (interrupts.cpp).
   void deliverInterrupts();
+
+  // Text mode again: the screen closes (video.cpp).
+  void leaveGraphics();
 
   [[noreturn]] void exit(int code);
 
@@ -209,8 +214,9 @@ class Machine {
   uint64_t inputAtFrame_ = 0;      // inputEvents + inputDelivered at the last presented frame
   size_t requestsAtFrame_ = 0;     // player requests by then
 
-  bool holding_ = false;           // input is held back: an idle wait or its catching up
-  bool behind_ = false;            // the program's time trails the board's
+  // After an idle wait the program's time trails the wall's until it has caught up; input
+  // is held back meanwhile, each piece until the program's time reaches the moment it came.
+  bool behind_ = false;
   uint64_t programTime_ = 0;
   std::deque<HeldInput> held_;
 };

@@ -43,11 +43,11 @@ Registers readState() {
   Registers r;
   r.ax = 3;
   if (!m.mouse.installed) return r;
-  const uint64_t frame = pc::Machine::frameAt(m.now());
+  const uint64_t frame = pc::Machine::frameAt(m.programMicros());
   if (m.inputDelivered == m.mouse.eventsAtLastRead && frame == m.mouse.lastReadFrame) {
     m.sleepUntil(pc::Machine::frameStart(frame + 1), true);
   }
-  m.mouse.lastReadFrame = pc::Machine::frameAt(m.now());
+  m.mouse.lastReadFrame = pc::Machine::frameAt(m.programMicros());
   m.mouse.eventsAtLastRead = m.inputDelivered;
   r.bx = static_cast<uint16_t>((m.mouse.left ? 1 : 0) | (m.mouse.right ? 2 : 0));
   r.cx = m.mouse.x;
@@ -76,3 +76,17 @@ void setVerticalRange(uint16_t min, uint16_t max) {
 }
 
 }  // namespace mouse
+
+namespace pc {
+
+void Machine::mouseFollowHost() {
+  const int cx = std::clamp(mouse.hostX, int{mouse.xMin}, int{std::max(mouse.xMin, mouse.xMax)});
+  const int cy = std::clamp(mouse.hostY, int{mouse.yMin}, int{std::max(mouse.yMin, mouse.yMax)});
+  if (cx != mouse.x || cy != mouse.y) {
+    mouse.x = static_cast<uint16_t>(cx);
+    mouse.y = static_cast<uint16_t>(cy);
+    ++inputDelivered;
+  }
+}
+
+}  // namespace pc

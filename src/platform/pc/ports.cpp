@@ -27,7 +27,7 @@ void dacWrite(pc::Dac& dac, uint8_t value) {
 }
 
 uint8_t inputStatus1(pc::Machine& m) {
-  uint64_t t = m.now();
+  uint64_t t = m.programMicros();
   uint8_t bit = m.inRetrace(t) ? 1 : 0;
   if (bit == m.lastStatusBit) {
     // Sleep to the next edge rather than let the caller spin on the register.
@@ -61,7 +61,7 @@ void out(uint16_t port, uint8_t value) {
   switch (port) {
     case kSystemControl: m.keyboard.portB = value; break;
     case kPicCommand:
-      if (value == kEndOfInterrupt) m.keyboard.inService = false;
+      if (value == kEndOfInterrupt) m.pic.inService = false;
       break;
     case kDacWriteIndex:
       m.dac.writeIndex = value;

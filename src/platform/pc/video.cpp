@@ -20,13 +20,6 @@ namespace {
 uint16_t answer(uint8_t status, uint16_t ax) {
   return static_cast<uint16_t>((status << 8) | (ax & 0xFF));
 }
-
-void leaveGraphics(pc::Machine& m) {
-  if (m.vesa.graphics) {
-    m.vesa.graphics = false;
-    m.board.closeScreen();
-  }
-}
 }  // namespace
 
 uint16_t vbeGetCurrentMode() {
@@ -103,7 +96,7 @@ void biosSetDacBlock(uint16_t first, uint16_t count, const uint8_t* rgb) {
 void biosSetMode(uint8_t mode) {
   pc::Machine& m = pc::Machine::current();
   m.deliverInterrupts();
-  if (mode == 3) leaveGraphics(m);
+  if (mode == 3) m.leaveGraphics();
 }
 
 uint8_t* windowA() {
@@ -114,11 +107,11 @@ uint8_t* windowA() {
 }  // namespace video
 
 namespace pc {
-// The console layer's text mode goes through here too.
-void leaveGraphicsMode(Machine& m) {
-  if (m.vesa.graphics) {
-    m.vesa.graphics = false;
-    m.board.closeScreen();
+// Mode 3, from the video BIOS or the console layer: the screen closes.
+void Machine::leaveGraphics() {
+  if (vesa.graphics) {
+    vesa.graphics = false;
+    board.closeScreen();
   }
 }
 }  // namespace pc

@@ -65,7 +65,7 @@ WebBoard::~WebBoard() {
 
 void WebBoard::attach(pc::Machine& machine) { machine_ = &machine; }
 
-uint64_t WebBoard::nowMicros() {
+uint64_t WebBoard::wallMicros() {
   const double ms = emscripten_get_now() - start_;
   return ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1000.0);
 }
@@ -80,13 +80,13 @@ void WebBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
   const uint64_t events = machine_->inputEvents;
   for (;;) {
     handOver();
-    const uint64_t now = nowMicros();
+    const uint64_t now = wallMicros();
     if (now >= deadline) return;
     if (wakeOnInput && machine_->inputEvents != events) return;
     const uint64_t remaining = deadline - now;
     if (remaining < 1000) {
       // The rest of a retrace: shorter than the browser's timers can wait.
-      while (nowMicros() < deadline) {
+      while (wallMicros() < deadline) {
       }
       return;
     }

@@ -30,7 +30,7 @@ class WebBoard : public pc::Board {
   WebBoard& operator=(const WebBoard&) = delete;
   void attach(pc::Machine& machine);
 
-  uint64_t nowMicros() override;
+  uint64_t wallMicros() override;
   void waitUntil(uint64_t deadline, bool wakeOnInput) override;
   bool displayAvailable() override { return true; }
   bool openScreen() override;

@@ -1,32 +1,22 @@
 #pragma once
-// The real host: an SDL window for the VESA screen, SDL's keyboard, mouse and audio, the
+// The desktop host: an SDL window for the VESA screen, SDL's keyboard, mouse and audio, the
 // terminal for the text phase, and wall-clock time.
 #include <SDL.h>
 
-#include <atomic>
 #include <chrono>
-#include <string>
-#include <vector>
 
-#include "platform/host/buttonfeed.h"
-#include "platform/host/display_wait.h"
-#include "platform/host/keyfeed.h"
-#include "platform/host/options.h"
-#include "platform/pc/board.h"
+#include "platform/host/host.h"
+#include "platform/sdl/display_wait.h"
+#include "platform/sdl/options.h"
 
-namespace pc {
-class Machine;
-}
+namespace sdl {
 
-namespace host {
-
-class SdlBoard : public pc::Board {
+class SdlBoard : public host::Host {
  public:
   explicit SdlBoard(Settings settings);
   ~SdlBoard() override;
-  void attach(pc::Machine& machine) { machine_ = &machine; }
 
-  uint64_t nowMicros() override;
+  uint64_t wallMicros() override;
   void waitUntil(uint64_t deadline, bool wakeOnInput) override;
   bool displayAvailable() override;
   bool openScreen() override;
@@ -35,25 +25,24 @@ class SdlBoard : public pc::Board {
   void consoleClear() override;
   void consoleWriteLine(std::string_view text) override;
   std::optional<char> consoleReadKey() override;
-  bool takeBreak() override;
-  bool openAudio(int rate, int channels, pc::AudioRender render) override;
-  void closeAudio() override;
   void lockAudio() override;
   void unlockAudio() override;
-  void fileRefused(std::string_view name, pc::OpenRefusal why, int hostError) override;
   [[noreturn]] void exitProgram(int code) override;
+
+ protected:
+  bool openAudioDevice(int rate, int channels) override;
+  void closeAudioDevice() override;
+  void reportRefusal(const Refusal& refusal) override;
 
  private:
   void handle(const SDL_Event& event);
   void pumpEvents();
   void toggleFullscreen();
   void layOut();
-  SDL_Point toScreen(int x, int y) const;
+  host::PictureArea pictureArea() const;
   static void audioCallback(void* user, Uint8* stream, int bytes);
 
   Settings settings_;
-  bool refusalReported_ = false;  // a file refusal already told the person what went wrong
-  pc::Machine* machine_ = nullptr;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
   int videoState_ = 0;  // 0 not tried, 1 available, -1 none
@@ -67,16 +56,9 @@ class SdlBoard : public pc::Board {
   bool layoutChanged_ = true;
   bool keepsPicture_ = false;        // the window keeps its pixels between presents
   bool mustPresent_ = true;
-  KeyFeed keys_;
-  ButtonFeed buttons_;  // a touchpad's tap comes and goes between two reads of the driver
   uint32_t heldButtons_ = 0;  // SDL_BUTTON masks, as the events so far have them
 
   SDL_AudioDeviceID audio_ = 0;
-  pc::AudioRender render_;
-  int audioChannels_ = 0;
-
-  std::string keysAhead_;  // what the quicksetup reads before the terminal
-  std::string keystroke_;  // the rest of a keystroke that gave two characters
 };
 
-}  // namespace host
+}  // namespace sdl

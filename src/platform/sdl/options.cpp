@@ -1,4 +1,4 @@
-#include "platform/host/options.h"
+#include "platform/sdl/options.h"
 
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "host/build_config.h"
+#include "sdl/build_config.h"
 
-namespace host {
+namespace sdl {
 
 namespace fs = std::filesystem;
 
@@ -268,4 +268,4 @@ Settings settingsForProcess(int argc, char** argv) {
   return settings;
 }
 
-}  // namespace host
+}  // namespace sdl

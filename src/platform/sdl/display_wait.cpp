@@ -1,11 +1,11 @@
-#include "platform/host/display_wait.h"
+#include "platform/sdl/display_wait.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <time.h>
 
-namespace host {
+namespace sdl {
 
 void DisplayWait::lookUp(SDL_Window* window) {
   window_ = window;
@@ -40,4 +40,4 @@ bool DisplayWait::wait(SDL_Window* window, uint64_t micros) {
   return ppoll(&connection, 1, &timeout, nullptr) > 0;
 }
 
-}  // namespace host
+}  // namespace sdl

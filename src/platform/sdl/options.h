@@ -10,7 +10,7 @@
 
 #include "platform/pc/board.h"
 
-namespace host {
+namespace sdl {
 
 inline constexpr int kMaxScale = 16;
 inline constexpr int kExitUsage = 2;  // a bad command line or environment value
@@ -73,4 +73,4 @@ std::filesystem::path programFolder();
 // for those, and otherwise returns the settings with the issue located.
 Settings settingsForProcess(int argc, char** argv);
 
-}  // namespace host
+}  // namespace sdl

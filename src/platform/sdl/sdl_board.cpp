@@ -1,4 +1,4 @@
-#include "platform/host/sdl_board.h"
+#include "platform/sdl/sdl_board.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -13,11 +13,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/terminal.h"
 #include "platform/pc/frame.h"
-#include "platform/pc/machine.h"
+#include "platform/sdl/terminal.h"
 
-namespace host {
+namespace sdl {
 
 namespace {
 // The display went away under the window: the terminal is put back and the reader ends
@@ -54,13 +53,17 @@ SdlBoard::SdlBoard(Settings settings) : settings_(settings) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  terminal::install();
-  keysAhead_ = settings_.keys;
+  terminal::install(console.breakFlag());
+  console.typeAhead(settings_.keys);
 }
 
-SdlBoard::~SdlBoard() { terminal::restore(); }
+SdlBoard::~SdlBoard() {
+  stopMachine();
+  closeScreen();
+  terminal::restore();
+}
 
-uint64_t SdlBoard::nowMicros() {
+uint64_t SdlBoard::wallMicros() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
 }
@@ -74,10 +77,9 @@ void SdlBoard::pumpEvents() {
 }
 
 void SdlBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
-  keys_.release(*machine_);
-  buttons_.release(*machine_);
-  const uint64_t events = machine_->inputEvents;
-  uint64_t now = nowMicros();
+  input.handOver();
+  const uint64_t events = machine.inputEvents;
+  uint64_t now = wallMicros();
   if (now >= deadline) return;
   if (window_ == nullptr || deadline - now < 2000) {
     // Short waits (the end of a retrace) just sleep: input waits for the next long one.
@@ -86,8 +88,8 @@ void SdlBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
   }
   // Sleeps on the display connection, so a key wakes the machine at once; SDL's queue is
   // pumped only when the connection brought something.
-  while (!(wakeOnInput && machine_->inputEvents != events)) {
-    now = nowMicros();
+  while (!(wakeOnInput && machine.inputEvents != events)) {
+    now = wallMicros();
     if (now >= deadline) return;
     if (displayWait_.wait(window_, deadline - now)) pumpEvents();
   }
@@ -96,40 +98,37 @@ void SdlBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
 void SdlBoard::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      machine_->exit(0);  // closing the window ends the program at once
+      machine.exit(0);  // closing the window ends the program at once
       return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      if (machine_ == nullptr) return;
       const bool down = event.type == SDL_KEYDOWN;
       // SDL's scancodes are the USB usages the key table is written in.
       const auto usage = static_cast<uint16_t>(event.key.keysym.scancode);
       const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-      if (keys_.key(*machine_, usage, down, event.key.repeat != 0, alt) == KeyFeed::Result::toggleFullscreen) {
+      if (input.key(usage, down, event.key.repeat != 0, alt) == host::KeyFeed::Result::toggleFullscreen) {
         toggleFullscreen();
       }
       return;
     }
-    case SDL_MOUSEMOTION:
-      if (machine_ != nullptr) {
-        const SDL_Point at = toScreen(event.motion.x, event.motion.y);
-        machine_->mouseMoved(at.x, at.y);
-      }
-      return;
+    case SDL_MOUSEMOTION: input.pointerAt(pictureArea(), event.motion.x, event.motion.y); return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (machine_ != nullptr) {
-        // The buttons as this event left them: SDL's own state already has the events
-        // pumped after it, and a press whose release came in the same pump would vanish.
-        const Uint32 bit = SDL_BUTTON(event.button.button);
-        heldButtons_ = event.type == SDL_MOUSEBUTTONDOWN ? heldButtons_ | bit : heldButtons_ & ~bit;
-        const SDL_Point at = toScreen(event.button.x, event.button.y);
-        machine_->mouseMoved(at.x, at.y);
-        buttons_.buttons(*machine_, (heldButtons_ & SDL_BUTTON_LMASK) != 0, (heldButtons_ & SDL_BUTTON_RMASK) != 0);
-      }
+    {
+      // The buttons as this event left them: SDL's own state already has the events
+      // pumped after it, and a press whose release came in the same pump would vanish.
+      const Uint32 bit = SDL_BUTTON(event.button.button);
+      heldButtons_ = event.type == SDL_MOUSEBUTTONDOWN ? heldButtons_ | bit : heldButtons_ & ~bit;
+      input.pointerAt(pictureArea(), event.button.x, event.button.y);
+      input.buttons((heldButtons_ & SDL_BUTTON_LMASK) != 0, (heldButtons_ & SDL_BUTTON_RMASK) != 0);
       return;
+    }
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) layoutChanged_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        heldButtons_ = 0;
+        input.letGo();
+      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         mustPresent_ = true;
       }
@@ -254,13 +253,10 @@ void SdlBoard::layOut() {
   SDL_RenderClear(renderer_);
 }
 
-SDL_Point SdlBoard::toScreen(int x, int y) const {
-  if (picture_.w <= 0 || picture_.h <= 0) return {x, y};
-  // Window points to picture pixels; outside the picture, the nearest edge.
-  const double px = (x * pointsToPixels_ - picture_.x) * pc::kScreenWidth / picture_.w;
-  const double py = (y * pointsToPixels_ - picture_.y) * pc::kScreenHeight / picture_.h;
-  return {std::clamp(static_cast<int>(std::floor(px)), 0, pc::kScreenWidth - 1),
-          std::clamp(static_cast<int>(std::floor(py)), 0, pc::kScreenHeight - 1)};
+host::PictureArea SdlBoard::pictureArea() const {
+  // Mouse events come in window points; the picture is placed in the window's pixels.
+  return {picture_.x / pointsToPixels_, picture_.y / pointsToPixels_, picture_.w / pointsToPixels_,
+          picture_.h / pointsToPixels_};
 }
 
 void SdlBoard::closeScreen() {
@@ -275,7 +271,7 @@ void SdlBoard::closeScreen() {
   picture_ = {};
 }
 
-void SdlBoard::present(const pc::Machine& machine) {
+void SdlBoard::present(const pc::Machine&) {
   if (texture_ == nullptr) return;
   // An unchanged frame is not drawn again: the window keeps showing it. The machine has
   // compared the frame with the one before where the program drew.
@@ -320,50 +316,25 @@ void SdlBoard::consoleWriteLine(std::string_view text) {
 }
 
 std::optional<char> SdlBoard::consoleReadKey() {
-  // Keys given ahead are typed one after the other, each read as the terminal's would be;
-  // when they run out the terminal gives the rest.
-  struct Ahead : ByteSource {
-    std::string& text;
-    explicit Ahead(std::string& t) : text(t) {}
-    std::optional<uint8_t> first() override {
-      if (text.empty()) return std::nullopt;
-      const auto c = static_cast<uint8_t>(text.front());
-      text.erase(text.begin());
-      return c;
-    }
-    std::optional<uint8_t> follow() override { return first(); }
-  };
-  while (keystroke_.empty()) {
-    std::optional<std::string> key;
-    if (!keysAhead_.empty()) {
-      Ahead ahead(keysAhead_);
-      key = readKeystroke(ahead);
-    } else {
-      key = terminal::readKey();
-      if (!key) return std::nullopt;
-    }
-    keystroke_ = key.value_or("");
+  // Keys given ahead first; when they run out the terminal gives the rest.
+  for (;;) {
+    if (const std::optional<char> c = console.next()) return c;
+    const std::optional<std::string> key = terminal::readKey();
+    if (!key) return std::nullopt;
+    console.typed(*key);
   }
-  const char c = keystroke_.front();
-  keystroke_.erase(keystroke_.begin());
-  return c;
 }
-
-bool SdlBoard::takeBreak() { return terminal::takeBreak(); }
 
 void SdlBoard::audioCallback(void* user, Uint8* stream, int bytes) {
   auto* self = static_cast<SdlBoard*>(user);
-  const int frames = bytes / (2 * self->audioChannels_);
-  self->render_(reinterpret_cast<int16_t*>(stream), frames);
+  self->renderAudio(reinterpret_cast<int16_t*>(stream), bytes / (2 * self->audioChannels()));
 }
 
-bool SdlBoard::openAudio(int rate, int channels, pc::AudioRender render) {
+bool SdlBoard::openAudioDevice(int rate, int channels) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "moxel: no audio: %s\n", SDL_GetError());
     return false;
   }
-  render_ = std::move(render);
-  audioChannels_ = channels;
   SDL_AudioSpec want{};
   want.freq = rate;
   want.format = AUDIO_S16SYS;
@@ -381,7 +352,7 @@ bool SdlBoard::openAudio(int rate, int channels, pc::AudioRender render) {
   return true;
 }
 
-void SdlBoard::closeAudio() {
+void SdlBoard::closeAudioDevice() {
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
   audio_ = 0;
 }
@@ -394,17 +365,13 @@ void SdlBoard::unlockAudio() {
   if (audio_ != 0) SDL_UnlockAudioDevice(audio_);
 }
 
-void SdlBoard::fileRefused(std::string_view name, pc::OpenRefusal why, int hostError) {
-  std::fprintf(stderr, "%s\n", refusalMessage(settings_, name, why, hostError).c_str());
-  refusalReported_ = true;
+void SdlBoard::reportRefusal(const Refusal& refusal) {
+  std::fprintf(stderr, "%s\n", refusalMessage(settings_, refusal.name, refusal.why, refusal.hostError).c_str());
 }
 
 void SdlBoard::exitProgram(int code) {
-  // Code 10 with every file opened: the checksum, or a read of the archive, found a file
-  // that is not the issue's own. The program says only "Fatal system error.".
-  constexpr int kFatal = 10;
-  if (code == kFatal && !refusalReported_ && machine_ != nullptr && !machine_->dos.lastOpened.empty()) {
-    std::fprintf(stderr, "%s\n", mismatchMessage(settings_, machine_->dos.lastOpened).c_str());
+  if (const std::string file = mismatchedFile(code); !file.empty()) {
+    std::fprintf(stderr, "%s\n", mismatchMessage(settings_, file).c_str());
   }
   closeAudio();
   closeScreen();
@@ -415,4 +382,4 @@ void SdlBoard::exitProgram(int code) {
   std::_Exit(code);
 }
 
-}  // namespace host
+}  // namespace sdl

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace sdl {
 
 class DisplayWait {
  public:
@@ -24,4 +24,4 @@ class DisplayWait {
   int fd_ = -1;
 };
 
-}  // namespace host
+}  // namespace sdl
