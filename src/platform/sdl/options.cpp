@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/host/refusal.h"
 #include "sdl/build_config.h"
 
 namespace sdl {
@@ -221,25 +222,17 @@ void locateIssue(Settings& settings, std::vector<IssuePlace> places) {
 }
 
 std::string refusalMessage(const Settings& settings, std::string_view name, pc::OpenRefusal why, int hostError) {
-  std::string line = "moxel: " + std::string(name) + ": ";
-  switch (why) {
-    case pc::OpenRefusal::NotFound: {
-      bool elsewhere = false;
-      for (const IssuePlace& p : settings.issuePlaces) elsewhere = elsewhere || present(p.folder / std::string(name));
-      if (!elsewhere) return line + "not found in " + joined(settings.issuePlaces);
-      return line + "not found in " + shown(settings.issueFolder) + ", and no folder holds both " + kArchive +
-             " and " + kDriver + " (looked in " + joined(settings.issuePlaces) + ")";
-    }
-    case pc::OpenRefusal::CannotRead: return line + "cannot be opened: " + std::strerror(hostError) + where(settings);
-    case pc::OpenRefusal::Folder: return line + "is a folder, not a file" + where(settings);
-    case pc::OpenRefusal::NotRegular: return line + "is not a regular file" + where(settings);
-    case pc::OpenRefusal::TooLarge: return line + "is 4 GiB or larger, more than DOS can hold" + where(settings);
-  }
-  return line + "cannot be opened" + where(settings);
+  std::string line = "moxel: " + std::string(name) + ": " + host::refusalReason(why, hostError);
+  if (why != pc::OpenRefusal::NotFound) return line + where(settings);
+  bool elsewhere = false;
+  for (const IssuePlace& p : settings.issuePlaces) elsewhere = elsewhere || present(p.folder / std::string(name));
+  if (!elsewhere) return line + " in " + joined(settings.issuePlaces);
+  return line + " in " + shown(settings.issueFolder) + ", and no folder holds both " + kArchive + " and " + kDriver +
+         " (looked in " + joined(settings.issuePlaces) + ")";
 }
 
 std::string mismatchMessage(const Settings& settings, std::string_view name) {
-  return "moxel: " + std::string(name) + ": does not match this issue" + where(settings);
+  return "moxel: " + std::string(name) + ": " + host::kMismatch + where(settings);
 }
 
 fs::path programFolder() {

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/pc/machine.h"
 #include "platform/web/web_board.h"
 #include "shell/lifecycle.h"
 
@@ -20,12 +19,9 @@ EM_JS(char*, page_keys_ahead, (), {
 
 int main() {
   char* keys = page_keys_ahead();
-  // Both live for as long as the page runs the program: its waits return to the browser
-  // and the page's events reach the board in between.
-  auto* board = new web::WebBoard(keys);
+  // The board and its machine live for as long as the page runs the program: its waits
+  // return to the browser and the page's events reach the board in between.
+  new web::WebBoard(keys);
   std::free(keys);
-  auto* machine = new pc::Machine(*board);
-  board->attach(*machine);
-  pc::Machine::setCurrent(machine);
   moxel::runProgram();
 }

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "platform/host/keymap.h"
+#include "platform/host/refusal.h"
 #include "platform/pc/frame.h"
-#include "platform/pc/machine.h"
 #include "platform/web/keycodes.h"
 
 // The page's side of the board (page.js): the console, the canvas, the audio output and
@@ -43,7 +43,7 @@ WebBoard* pageBoard = nullptr;
 
 WebBoard::WebBoard(std::string keysAhead) : start_(emscripten_get_now()) {
   pageBoard = this;
-  consoleKeys_.assign(keysAhead.begin(), keysAhead.end());
+  console.typeAhead(keysAhead);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
   emscripten_set_mousedown_callback(kScreen, this, true, onMouse);
@@ -63,26 +63,18 @@ WebBoard::~WebBoard() {
   if (pageBoard == this) pageBoard = nullptr;
 }
 
-void WebBoard::attach(pc::Machine& machine) { machine_ = &machine; }
-
 uint64_t WebBoard::wallMicros() {
   const double ms = emscripten_get_now() - start_;
   return ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1000.0);
 }
 
-void WebBoard::handOver() {
-  if (machine_ == nullptr) return;
-  keys_.release(*machine_);
-  buttons_.release(*machine_);
-}
-
 void WebBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
-  const uint64_t events = machine_->inputEvents;
+  const uint64_t events = machine.inputEvents;
   for (;;) {
-    handOver();
+    input.handOver();
     const uint64_t now = wallMicros();
     if (now >= deadline) return;
-    if (wakeOnInput && machine_->inputEvents != events) return;
+    if (wakeOnInput && machine.inputEvents != events) return;
     const uint64_t remaining = deadline - now;
     if (remaining < 1000) {
       // The rest of a retrace: shorter than the browser's timers can wait.
@@ -132,60 +124,40 @@ void WebBoard::consoleWriteLine(std::string_view text) {
 }
 
 void WebBoard::typeConsoleKey(char key) {
-  if (!screenOpen_) consoleKeys_.push_back(key);
+  if (!screenOpen_) console.typed(std::string(1, key));
 }
 
 std::optional<char> WebBoard::consoleReadKey() {
   // A page's keyboard never ends: the console waits for as long as it takes.
   for (;;) {
-    if (breakFlag_) return '\0';  // the console layer looks at the break next
-    if (!consoleKeys_.empty()) {
-      const char c = consoleKeys_.front();
-      consoleKeys_.pop_front();
-      return c;
-    }
+    if (console.breakNoted()) return '\0';  // the console layer looks at the break next
+    if (const std::optional<char> c = console.next()) return c;
     emscripten_sleep(kConsolePollMs);
-    handOver();
+    input.handOver();
   }
 }
 
-bool WebBoard::takeBreak() {
-  const bool noted = breakFlag_;
-  breakFlag_ = false;
-  return noted;
-}
+bool WebBoard::openAudioDevice(int rate, int channels) { return page_audio_open(rate, channels) != 0; }
 
-bool WebBoard::openAudio(int rate, int channels, pc::AudioRender render) {
-  if (page_audio_open(rate, channels) == 0) return false;
-  render_ = std::move(render);
-  audioChannels_ = channels;
-  audioOpen_ = true;
-  return true;
-}
+void WebBoard::closeAudioDevice() { page_audio_close(); }
 
-void WebBoard::closeAudio() {
-  if (!audioOpen_) return;
-  page_audio_close();
-  render_ = nullptr;
-  audioOpen_ = false;
-}
-
-const int16_t* WebBoard::renderAudio(int frames) {
-  const size_t samples = static_cast<size_t>(std::max(frames, 0)) * static_cast<size_t>(std::max(audioChannels_, 1));
+const int16_t* WebBoard::pullAudio(int frames) {
+  const size_t samples = static_cast<size_t>(std::max(frames, 0)) * static_cast<size_t>(std::max(audioChannels(), 1));
   audioBuffer_.assign(samples, 0);
-  if (audioOpen_ && render_ && frames > 0) render_(audioBuffer_.data(), frames);
+  renderAudio(audioBuffer_.data(), frames);
   return audioBuffer_.data();
 }
 
-void WebBoard::fileRefused(std::string_view name, pc::OpenRefusal why, int hostError) {
+void WebBoard::reportRefusal(const Refusal& refusal) {
   // The program says only "Fatal system error."; the browser's console says which file.
-  static constexpr const char* kWhy[] = {"not found", "cannot be read", "is a folder", "is not a file",
-                                         "is too large"};
-  std::fprintf(stderr, "moxel: %.*s %s on the page%s%s\n", static_cast<int>(name.size()), name.data(),
-               kWhy[static_cast<int>(why)], hostError != 0 ? ": " : "", hostError != 0 ? std::strerror(hostError) : "");
+  std::fprintf(stderr, "moxel: %s: %s (on the page)\n", refusal.name.c_str(),
+               host::refusalReason(refusal.why, refusal.hostError).c_str());
 }
 
 void WebBoard::exitProgram(int code) {
+  if (const std::string file = mismatchedFile(code); !file.empty()) {
+    std::fprintf(stderr, "moxel: %s: %s (on the page)\n", file.c_str(), host::kMismatch);
+  }
   emscripten_html5_remove_all_event_listeners();
   closeAudio();
   page_ended(code);
@@ -206,21 +178,19 @@ bool WebBoard::key(const EmscriptenKeyboardEvent& event, bool down) {
     // The text console: a character key is a keystroke (again and again while held, as in a
     // terminal), Ctrl+C the break.
     if (event.ctrlKey && usage == kUsageC) {
-      breakFlag_ = true;
+      console.noteBreak();
       return true;
     }
     if (!event.ctrlKey && !event.altKey && !event.metaKey && std::strlen(event.key) == 1) {
-      consoleKeys_.push_back(event.key[0]);
+      console.typed(event.key);
     }
   }
-  if (usage == 0 || machine_ == nullptr) return false;
-  if (!down && !held_[usage]) {
+  if (usage == 0) return false;
+  if (!down && !input.isDown(usage)) {
     // The key went down before the page had focus: the machine never heard of it.
     return readerUsesKey(usage);
   }
-  held_[usage] = down;
-  const bool altHeld = event.altKey || held_[host::kUsageLeftAlt] || held_[host::kUsageRightAlt];
-  switch (keys_.key(*machine_, usage, down, event.repeat, altHeld)) {
+  switch (input.key(usage, down, event.repeat, event.altKey)) {
     case host::KeyFeed::Result::toggleFullscreen:
       page_toggle_fullscreen();  // inside the key's own event: the browser allows it here
       return true;
@@ -232,40 +202,29 @@ bool WebBoard::key(const EmscriptenKeyboardEvent& event, bool down) {
 
 EM_BOOL WebBoard::onMouse(int type, const EmscriptenMouseEvent* event, void* self) {
   auto* board = static_cast<WebBoard*>(self);
-  if (board->machine_ == nullptr || !board->screenOpen_) return EM_FALSE;
+  if (!board->screenOpen_) return EM_FALSE;
   if (type != EMSCRIPTEN_EVENT_MOUSEUP) board->pointerAt(event->clientX, event->clientY);
-  if (type != EMSCRIPTEN_EVENT_MOUSEMOVE) board->buttons_.buttons(*board->machine_, (event->buttons & 1) != 0, (event->buttons & 2) != 0);
+  if (type != EMSCRIPTEN_EVENT_MOUSEMOVE) board->input.buttons((event->buttons & 1) != 0, (event->buttons & 2) != 0);
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL WebBoard::onTouch(int type, const EmscriptenTouchEvent* event, void* self) {
   auto* board = static_cast<WebBoard*>(self);
-  if (board->machine_ == nullptr || !board->screenOpen_) return EM_TRUE;
+  if (!board->screenOpen_) return EM_TRUE;
   // One finger is the pointer: where it touches, the left button goes down.
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& t = event->touches[i];
     if (!t.isChanged) continue;
     board->pointerAt(t.clientX, t.clientY);
-    board->buttons_.buttons(*board->machine_, type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHMOVE,
-                            false);
+    board->input.buttons(type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHMOVE, false);
     break;
   }
   return EM_TRUE;  // no page scrolling, no mouse events made up from the touch
 }
 
 EM_BOOL WebBoard::onBlur(int, const EmscriptenFocusEvent*, void* self) {
-  static_cast<WebBoard*>(self)->letGoOfEverything();
+  static_cast<WebBoard*>(self)->input.letGo();
   return EM_FALSE;
-}
-
-void WebBoard::letGoOfEverything() {
-  if (machine_ == nullptr) return;
-  for (uint16_t usage = 0; usage < held_.size(); ++usage) {
-    if (!held_[usage]) continue;
-    held_[usage] = false;
-    keys_.key(*machine_, usage, false, false, false);
-  }
-  buttons_.buttons(*machine_, false, false);
 }
 
 void WebBoard::pointerAt(long clientX, long clientY) {
@@ -273,18 +232,12 @@ void WebBoard::pointerAt(long clientX, long clientY) {
   // the screen's 640 x 480.
   double rect[4] = {};
   page_screen_rect(rect);
-  if (rect[2] <= 0 || rect[3] <= 0) return;
-  const auto scale = [](long client, double origin, double size, int pixels) {
-    return std::clamp(static_cast<int>(std::floor((static_cast<double>(client) - origin) * pixels / size)), 0,
-                      pixels - 1);
-  };
-  machine_->mouseMoved(scale(clientX, rect[0], rect[2], pc::kScreenWidth),
-                       scale(clientY, rect[1], rect[3], pc::kScreenHeight));
+  input.pointerAt({rect[0], rect[1], rect[2], rect[3]}, static_cast<double>(clientX), static_cast<double>(clientY));
 }
 
 // The page's audio output pulls the next frames.
 extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* moxel_render_audio(int frames) {
-  return pageBoard != nullptr ? pageBoard->renderAudio(frames) : nullptr;
+  return pageBoard != nullptr ? pageBoard->pullAudio(frames) : nullptr;
 }
 
 // A key typed with the page's own keys: a touch screen's digits, or an answer tapped on

@@ -5,30 +5,19 @@
 // to the browser through Asyncify, so its loops stay as they are.
 #include <emscripten/html5.h>
 
-#include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "platform/pc/board.h"
-#include "platform/host/buttonfeed.h"
-#include "platform/host/keyfeed.h"
-
-namespace pc {
-class Machine;
-}
+#include "platform/host/host.h"
 
 namespace web {
 
-class WebBoard : public pc::Board {
+class WebBoard : public host::Host {
  public:
   // `keysAhead`: keys the text console reads before any typed ones (the page's ?keys=).
   explicit WebBoard(std::string keysAhead);
   ~WebBoard() override;
-  WebBoard(const WebBoard&) = delete;
-  WebBoard& operator=(const WebBoard&) = delete;
-  void attach(pc::Machine& machine);
 
   uint64_t wallMicros() override;
   void waitUntil(uint64_t deadline, bool wakeOnInput) override;
@@ -39,20 +28,21 @@ class WebBoard : public pc::Board {
   void consoleClear() override;
   void consoleWriteLine(std::string_view text) override;
   std::optional<char> consoleReadKey() override;
-  bool takeBreak() override;
-  bool openAudio(int rate, int channels, pc::AudioRender render) override;
-  void closeAudio() override;
   // The audio is pulled by the page between the program's steps (never while it runs), so
   // nothing else ever holds the player's state: there is nothing to lock.
   void lockAudio() override {}
   void unlockAudio() override {}
-  void fileRefused(std::string_view name, pc::OpenRefusal why, int hostError) override;
   [[noreturn]] void exitProgram(int code) override;
 
   // The page's audio output asks for `frames` more frames: 16-bit interleaved samples.
-  const int16_t* renderAudio(int frames);
+  const int16_t* pullAudio(int frames);
   // A keystroke for the text console from the page itself (a touch screen has no keys).
   void typeConsoleKey(char key);
+
+ protected:
+  bool openAudioDevice(int rate, int channels) override;
+  void closeAudioDevice() override;
+  void reportRefusal(const Refusal& refusal) override;
 
  private:
   static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void* self);
@@ -61,28 +51,10 @@ class WebBoard : public pc::Board {
   static EM_BOOL onBlur(int type, const EmscriptenFocusEvent* event, void* self);
   bool key(const EmscriptenKeyboardEvent& event, bool down);
   void pointerAt(long clientX, long clientY);  // CSS pixels of the page's viewport
-  void handOver();
-  void letGoOfEverything();
 
-  pc::Machine* machine_ = nullptr;
   double start_ = 0;
-  host::KeyFeed keys_;
-  std::array<bool, 256> held_{};  // usages down as the browser reported them
-
-  // The mouse buttons: a tap on a touch screen comes and goes faster than the program
-  // reads the driver, so a change waits for its read.
-  host::ButtonFeed buttons_;
-
-  // The text console's keys, and Ctrl+C while the console is shown.
-  std::deque<char> consoleKeys_;
-  bool breakFlag_ = false;
-
   bool screenOpen_ = false;
   std::vector<uint32_t> pixels_;      // the frame as the canvas takes it: R, G, B, A bytes
-
-  bool audioOpen_ = false;
-  int audioChannels_ = 0;
-  pc::AudioRender render_;
   std::vector<int16_t> audioBuffer_;
 };
 

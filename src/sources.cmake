@@ -1,0 +1,39 @@
+# The files of each room, listed once for the native build and the web page's build. Paths
+# are relative to src/.
+
+# The reader itself: the six subsystems, built only against the platform headers. Each
+# subsystem folder is globbed, so a new file of the reader needs no edit here.
+file(GLOB moxel_reader_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_LIST_DIR}
+  ${CMAKE_CURRENT_LIST_DIR}/shell/*.cpp ${CMAKE_CURRENT_LIST_DIR}/content/*.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/graphics/*.cpp ${CMAKE_CURRENT_LIST_DIR}/input/*.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/browse/*.cpp ${CMAKE_CURRENT_LIST_DIR}/music/*.cpp)
+
+# The machine model.
+set(moxel_pc_sources
+  platform/pc/console.cpp
+  platform/pc/cpu.cpp
+  platform/pc/dos.cpp
+  platform/pc/driver_file.cpp
+  platform/pc/frame.cpp
+  platform/pc/heap.cpp
+  platform/pc/host_input.cpp
+  platform/pc/idle_wait.cpp
+  platform/pc/interrupts.cpp
+  platform/pc/machine.cpp
+  platform/pc/mouse_driver.cpp
+  platform/pc/ports.cpp
+  platform/pc/software_player.cpp
+  platform/pc/video.cpp)
+
+# What every host shares: the host beneath a machine, its input path (keys as set-1 bytes,
+# mouse buttons held for the program to read, the pointer), the console's keys and the
+# keystroke rules, the wording of a refusal. Nothing here names SDL, X11 or a terminal.
+set(moxel_host_sources
+  platform/host/buttonfeed.cpp
+  platform/host/console_keys.cpp
+  platform/host/host.cpp
+  platform/host/input.cpp
+  platform/host/keyfeed.cpp
+  platform/host/keymap.cpp
+  platform/host/keystroke.cpp
+  platform/host/refusal.cpp)
