@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/host/keymap.h"
+#include "platform/host/refusal.h"
 #include "platform/pc/frame.h"
 #include "platform/pc/machine.h"
 #include "platform/web/keycodes.h"
@@ -179,13 +180,17 @@ const int16_t* WebBoard::renderAudio(int frames) {
 
 void WebBoard::fileRefused(std::string_view name, pc::OpenRefusal why, int hostError) {
   // The program says only "Fatal system error."; the browser's console says which file.
-  static constexpr const char* kWhy[] = {"not found", "cannot be read", "is a folder", "is not a file",
-                                         "is too large"};
-  std::fprintf(stderr, "moxel: %.*s %s on the page%s%s\n", static_cast<int>(name.size()), name.data(),
-               kWhy[static_cast<int>(why)], hostError != 0 ? ": " : "", hostError != 0 ? std::strerror(hostError) : "");
+  std::fprintf(stderr, "moxel: %.*s: %s (on the page)\n", static_cast<int>(name.size()), name.data(),
+               host::refusalReason(why, hostError).c_str());
+  refusalReported_ = true;
 }
 
 void WebBoard::exitProgram(int code) {
+  // Code 10 with every file opened: a file that is not the issue's own.
+  constexpr int kFatal = 10;
+  if (code == kFatal && !refusalReported_ && machine_ != nullptr && !machine_->dos.lastOpened.empty()) {
+    std::fprintf(stderr, "moxel: %s: %s (on the page)\n", machine_->dos.lastOpened.c_str(), host::kMismatch);
+  }
   emscripten_html5_remove_all_event_listeners();
   closeAudio();
   page_ended(code);

@@ -77,6 +77,8 @@ class WebBoard : public pc::Board {
   std::deque<char> consoleKeys_;
   bool breakFlag_ = false;
 
+  bool refusalReported_ = false;  // a file refusal already told the console what went wrong
+
   bool screenOpen_ = false;
   std::vector<uint32_t> pixels_;      // the frame as the canvas takes it: R, G, B, A bytes
 
