@@ -115,7 +115,7 @@ TEST(Options, HelpFitsATerminalAndTheManualPageIsFilledIn) {
   ASSERT_TRUE(filled.has_value());
   EXPECT_EQ(filled->find("moxel-"), std::string::npos) << *filled;
   EXPECT_NE(filled->find(".SH OPTIONS\n.TP\n.BI \\-\\-issue \" DIR\"\n"), std::string::npos) << *filled;
-  EXPECT_NE(filled->find(".SH ENVIRONMENT\n.TP\n.B MOXEL_ISSUE\nas \\fB\\-\\-issue\\fR\n"), std::string::npos);
+  EXPECT_NE(filled->find(".SH ENVIRONMENT\n.TP\n.B MOXEL_ISSUE\nas \\fB\\%\\-\\-issue\\fR\n"), std::string::npos);
   EXPECT_NE(filled->find(".TP\n.B MOXEL_IDLE_WAIT\n"), std::string::npos);
   // A template that lost a place for the table's part is refused, not written without it.
   EXPECT_FALSE(host::manualPage(".SH OPTIONS\n.\\\" moxel-options\n.SH ENVIRONMENT\n").has_value());

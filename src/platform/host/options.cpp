@@ -69,7 +69,7 @@ const Row kTable[] = {
      .value = "DIR",
      .variable = "MOXEL_ISSUE",
      .help = "read the issue's files glomwick and wickglom from DIR, and from nowhere else",
-     .manual = "No other folder is looked in: a file missing there ends the reader (see FILES).",
+     .manual = "A file missing there ends the reader (see FILES).",
      .set = [](Options& o, std::string_view value, std::string_view from) -> std::string {
        if (value.empty()) return std::string(from) + " needs a folder";
        o.settings.issueGiven = std::string(value);
@@ -208,7 +208,8 @@ std::string roffEscaped(std::string_view word) {
 
 // A word of running text: options and variables in bold, the row's value name in italics.
 std::string roffWord(std::string_view word, const char* valueName) {
-  if (isOption(word) || word.rfind("MOXEL_", 0) == 0) return "\\fB" + roffEscaped(word) + "\\fR";
+  // \% keeps roff from hyphenating a name the person may type.
+  if (isOption(word) || word.rfind("MOXEL_", 0) == 0) return "\\fB\\%" + roffEscaped(word) + "\\fR";
   if (valueName != nullptr && word == valueName) return "\\fI" + roffEscaped(word) + "\\fR";
   return roffEscaped(word);
 }
@@ -241,7 +242,7 @@ bool valueIsName(const Row& row) {
 // "\-\-console window" | terminal: the option and its value's words in bold, the bars not.
 std::string roffChoices(const Row& row) {
   std::string value = row.value;
-  std::string out = "\"" + roffEscaped(row.option) + " ";
+  std::string out = "\"" + roffEscaped(row.option) + "\\ ";  // one word, never broken at the space
   size_t bar;
   while ((bar = value.find('|')) != std::string::npos) {
     out += value.substr(0, bar) + "\" | \"";
@@ -251,7 +252,7 @@ std::string roffChoices(const Row& row) {
 }
 
 std::string manualSynopsis() {
-  std::string out = ".nh\n.B moxel\n";  // no option broken over two lines
+  std::string out = ".nh\n.ad l\n.B moxel\n";  // no option broken over two lines, nor spaced out
   for (const Row& row : kTable) {
     if (row.option == nullptr || row.leaves) continue;
     const std::string option = roffEscaped(row.option);
@@ -266,7 +267,7 @@ std::string manualSynopsis() {
     out += std::string(separator) + " " + roffEscaped(row.option);
     separator = " \" | \"";
   }
-  return out + "\n.hy\n";
+  return out + "\n.ad\n.hy\n";
 }
 
 std::string manualOptions() {
