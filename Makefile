@@ -24,7 +24,7 @@ run: build
 # (staged under $(DESTDIR) when it is set). The program finds its files from any folder.
 install: deps
 	cmake --preset $(PRESET) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-	cmake --build --preset $(PRESET) -j $(JOBS) --target moxel moxel-unpack icons
+	cmake --build --preset $(PRESET) -j $(JOBS) --target moxel moxel-unpack icons manual
 	DESTDIR="$(DESTDIR)" cmake --install build
 
 test: test-deps

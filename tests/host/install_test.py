@@ -140,12 +140,12 @@ def agree(cmake, build, source):
     text = help_.stdout
 
     options = re.findall(r"^  (?:-h, )?(--[a-z]+)", section(text, "^Options:", "^$"), re.M)
-    variables = re.findall(r"^  (MOXEL_[A-Z]+)", section(text, "^Environment:", "^$"), re.M)
+    variables = re.findall(r"^  (MOXEL_[A-Z_]+)", section(text, "^Environment:", "^$"), re.M)
     codes = re.findall(r"^  (\d+) ", section(text, "^Exit codes:", "^$"), re.M)
-    keys = re.findall(r"Alt\+Enter|[A-Z][a-z]+|F\d", " ".join(
+    keys = re.findall(r"Alt\+Enter|[A-Z][a-z]+|F\d+", " ".join(
         line[:15] for line in section(text, "^Keys:", "^$").splitlines() if "quicksetup" not in line))
-    assert len(options) == 6 and len(variables) == 4 and len(codes) >= 7, (options, variables, codes)
-    assert set(keys) >= {"Up", "Down", "Left", "Right", "Enter", "F1", "F2", "F3", "Esc", "Alt+Enter"}, keys
+    assert len(options) == 7 and len(variables) == 5 and len(codes) >= 7, (options, variables, codes)
+    assert set(keys) >= {"Up", "Down", "Left", "Right", "Enter", "F1", "F2", "F3", "Esc", "Alt+Enter", "F12"}, keys
 
     man_options = section(man, "^OPTIONS", "^[A-Z]")
     man_keys = section(man, "^KEYS", "^[A-Z]")

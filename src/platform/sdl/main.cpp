@@ -1,7 +1,4 @@
 // The process: the desktop host with the machine beneath the reader, then the reader's entry.
-#include <cstdlib>
-#include <cstring>
-
 #include "platform/sdl/sdl_board.h"
 #include "shell/lifecycle.h"
 
@@ -10,7 +7,6 @@ int main(int argc, char** argv) {
   const sdl::Settings settings = sdl::settingsForProcess(argc, argv);
   sdl::SdlBoard board(settings);
   board.machine.dos.folder = settings.issueFolder;
-  // MOXEL_IDLE_WAIT=0 waits for every frame on its own, for measuring what the idle wait saves.
-  if (const char* idle = std::getenv("MOXEL_IDLE_WAIT")) board.machine.idleWait = std::strcmp(idle, "0") != 0;
+  board.machine.idleWait = settings.idleWait;
   moxel::runProgram();
 }
