@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "issue/error.h"
 #include "issue/font.h"
@@ -67,6 +68,72 @@ TEST(GlyphSet, ColoursTheFaceByRowAndDropsAShadowInsideTheCell) {
   for (int i = 0; i < 128; ++i) used += at(0x41, i / 8, i % 8) != 0;
   EXPECT_EQ(used, 13u + 2u);  // 13 face pixels; shadows only in rows 1 and 11
   EXPECT_EQ(at(0x42, 0, 0), 0);  // the next glyph stays untouched
+}
+
+TEST(GlyphSet, LineGlyphsKeepOneColourAndCarryTheirShadowOverTheCellEdges) {
+  // One cross drawn twice: as C5h, a line glyph, and as 2Bh, a letter. A bar in rows 7
+  // and 8 and a post in columns 3 and 4, both running to the cell's edges.
+  Rows cross(16, "...##...");
+  cross[7] = cross[8] = "########";
+  const ScratchDir dir;
+  const auto set = issue::buildGlyphSet(dir.write("glyphs.txt", glyphSource({{0xC5, cross}, {0x2B, cross}})));
+  const auto at = [&](int code, int row, int x) { return set[static_cast<size_t>(code * 128 + row * 8 + x)]; };
+
+  struct Case {
+    int row, x;
+    uint8_t line, letter;
+    const char* what;
+  };
+  const Case cases[] = {
+      {0, 3, 39, 32, "the post's top: the line's one colour, the letter's ramp"},
+      {15, 4, 39, 46, "the post's foot"},
+      {7, 0, 39, 39, "the bar, in the row whose ramp colour the lines take"},
+      {0, 5, 47, 0, "the post's shadow in row 0, cast from the cell above"},
+      {9, 0, 47, 0, "the bar's shadow in column 0, cast from the cell to the left"},
+      {9, 5, 47, 47, "a shadow inside the cell"},
+      {0, 0, 0, 0, "the corner, where no stroke comes in"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(at(0xC5, c.row, c.x), c.line) << c.what;
+    EXPECT_EQ(at(0x2B, c.row, c.x), c.letter) << c.what;
+  }
+}
+
+TEST(GlyphSet, TheIssueFontsLineGlyphsMeetAtTheCellEdges) {
+  // For each line glyph, what reaches its left, right, top and bottom edge: '-' nothing,
+  // 's' a single stroke, 'd' a double one. Neighbours join only where both agree.
+  const std::pair<int, std::string> glyphs[] = {
+      {0xB3, "--ss"}, {0xB4, "s-ss"}, {0xB5, "d-ss"}, {0xB6, "s-dd"}, {0xB7, "s--d"}, {0xB8, "d--s"},
+      {0xB9, "d-dd"}, {0xBA, "--dd"}, {0xBB, "d--d"}, {0xBC, "d-d-"}, {0xBD, "s-d-"}, {0xBE, "d-s-"},
+      {0xBF, "s--s"}, {0xC0, "-ss-"}, {0xC1, "sss-"}, {0xC2, "ss-s"}, {0xC3, "-sss"}, {0xC4, "ss--"},
+      {0xC5, "ssss"}, {0xC6, "-dss"}, {0xC7, "-sdd"}, {0xC8, "-dd-"}, {0xC9, "-d-d"}, {0xCA, "ddd-"},
+      {0xCB, "dd-d"}, {0xCC, "-ddd"}, {0xCD, "dd--"}, {0xCE, "dddd"}, {0xCF, "dds-"}, {0xD0, "ssd-"},
+      {0xD1, "dd-s"}, {0xD2, "ss-d"}, {0xD3, "-sd-"}, {0xD4, "-ds-"}, {0xD5, "-d-s"}, {0xD6, "-s-d"},
+      {0xD7, "ssdd"}, {0xD8, "ddss"}, {0xD9, "s-s-"}, {0xDA, "-s-s"},
+  };
+  // The rows a stroke crosses a side edge in, and the columns it crosses the top or bottom in.
+  const std::map<char, std::set<int>> rows = {{'-', {}}, {'s', {7, 8}}, {'d', {5, 6, 8, 9}}};
+  const std::map<char, std::set<int>> columns = {{'-', {}}, {'s', {3, 4}}, {'d', {1, 2, 4, 5}}};
+  const auto set = issue::buildGlyphSet(MOXEL_ISSUE_DIR "/font/glyphs.txt");
+  const auto face = [&](int code, int row, int x) {
+    const uint8_t colour = set[static_cast<size_t>(code * 128 + row * 8 + x)];
+    return colour != 0 && colour != 47;  // the shadow is no stroke
+  };
+  for (const auto& [code, sides] : glyphs) {
+    std::set<int> left, right, top, bottom;
+    for (int i = 0; i < 16; ++i) {
+      if (face(code, i, 0)) left.insert(i);
+      if (face(code, i, 7)) right.insert(i);
+    }
+    for (int i = 0; i < 8; ++i) {
+      if (face(code, 0, i)) top.insert(i);
+      if (face(code, 15, i)) bottom.insert(i);
+    }
+    EXPECT_EQ(left, rows.at(sides[0])) << "glyph " << code << ", left edge";
+    EXPECT_EQ(right, rows.at(sides[1])) << "glyph " << code << ", right edge";
+    EXPECT_EQ(top, columns.at(sides[2])) << "glyph " << code << ", top edge";
+    EXPECT_EQ(bottom, columns.at(sides[3])) << "glyph " << code << ", bottom edge";
+  }
 }
 
 TEST(GlyphSet, RefusesMalformedSourcesNamingTheLine) {

@@ -20,6 +20,15 @@ constexpr uint8_t kRampFirst = 32;
 constexpr int kRampLastRow = 14;
 constexpr uint8_t kShadow = 47;
 
+// The line-drawing glyphs, B3h..DAh, join their neighbours into frames and rules. Their
+// strokes take one colour, the ramp's at the rows of the single rule, so that a vertical
+// line does not restart the ramp in every cell and read as a dashed line; and their
+// shadow runs on across the cell's top and left edges, where the stroke comes in from
+// the neighbouring cell.
+constexpr int kLinesFirst = 0xB3;
+constexpr int kLinesLast = 0xDA;
+constexpr uint8_t kLineColour = kRampFirst + 7;
+
 // "glyph 0x41 'A'" gives 0x41; the rest of the line only helps the person editing.
 int glyphCodeOf(const std::string& line, const std::string& where) {
   if (line.size() < 10 || line.compare(0, 8, "glyph 0x") != 0) {
@@ -79,13 +88,20 @@ std::array<uint8_t, kGlyphSetBytes> buildGlyphSet(const std::filesystem::path& g
       for (int x = 0; x < kGlyphWidth; ++x) bits[row][x] = line[static_cast<size_t>(x)] == '#';
     }
 
+    const bool joins = code >= kLinesFirst && code <= kLinesLast;
+    // The pixel up and to the left casts the shadow; beyond the cell's edge a line glyph's
+    // stroke goes on as it touches the edge, any other glyph has nothing there.
+    const auto castsShadow = [&](int row, int x) {
+      if (joins) return bits[std::max(row - 1, 0)][std::max(x - 1, 0)];
+      return row > 0 && x > 0 && bits[row - 1][x - 1];
+    };
     uint8_t* glyph = set.data() + static_cast<size_t>(code) * kGlyphBytes;
     for (int row = 0; row < kGlyphHeight; ++row) {
       for (int x = 0; x < kGlyphWidth; ++x) {
         uint8_t colour = 0;
         if (bits[row][x]) {
-          colour = static_cast<uint8_t>(kRampFirst + std::min(row, kRampLastRow));
-        } else if (row > 0 && x > 0 && bits[row - 1][x - 1]) {
+          colour = joins ? kLineColour : static_cast<uint8_t>(kRampFirst + std::min(row, kRampLastRow));
+        } else if (castsShadow(row, x)) {
           colour = kShadow;  // the shadow stays inside the cell
         }
         glyph[row * kGlyphWidth + x] = colour;
