@@ -191,6 +191,29 @@ TEST(TuneSamples, PulseWidthSwingsOverTheLoop) {
   EXPECT_NEAR(highShare(48), 0.20, 0.03);
 }
 
+// Drive packs a noisy drum: at the same full-scale peak it carries more energy, and
+// more drive more still.
+TEST(TuneSamples, DriveRaisesTheBodyUnderTheSamePeak) {
+  auto rmsAndPeak = [](const std::string& drive) {
+    const tunewriter::SampleData s =
+        probeSamples("  cycle 64\n  length 200\n" + drive, "  osc noise decay 200 filter band 2000 res 20\n")[0];
+    double sum = 0;
+    int peak = 0;
+    for (int8_t v : s.data) {
+      sum += static_cast<double>(v) * v;
+      peak = std::max(peak, std::abs(int{v}));
+    }
+    return std::make_pair(std::sqrt(sum / static_cast<double>(s.data.size())), peak);
+  };
+  const auto plain = rmsAndPeak("");
+  const auto driven = rmsAndPeak("  drive 200\n");
+  const auto harder = rmsAndPeak("  drive 600\n");
+  EXPECT_GE(plain.second, 127);
+  EXPECT_GE(driven.second, 127);
+  EXPECT_GT(driven.first, plain.first * 1.5);
+  EXPECT_GT(harder.first, driven.first * 1.2);
+}
+
 // A layer that starts late is silent until then; the rest of the sound is not.
 TEST(TuneSamples, ALateLayerWaitsForItsStart) {
   const tunewriter::SampleData late = probeSamples("  cycle 32\n  length 200\n", "  osc noise start 50\n")[0];

@@ -449,6 +449,8 @@ void Parser::instrumentLine() {
     ins.vibratoSweep = number(tok_[2], 0, 255, "vibrato sweep");
     ins.vibratoDepth = number(tok_[3], 0, 15, "vibrato depth");
     ins.vibratoRate = number(tok_[4], 0, 63, "vibrato rate");
+  } else if (k == "drive") {
+    ins.drive = one("drive", 0, 900);
   } else if (k == "fill") {
     if (tok_.size() != 1) fail("'fill' takes nothing");
     ins.fill = true;

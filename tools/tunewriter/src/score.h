@@ -68,6 +68,7 @@ struct Instrument {
   int vibratoSweep = 0;
   int vibratoDepth = 0;
   int vibratoRate = 0;
+  int drive = 0;      // percent of gain into a soft clipper: a denser, louder drum
   bool fill = false;  // this sample's length makes the module its exact size
 };
 

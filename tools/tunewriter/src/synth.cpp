@@ -279,9 +279,22 @@ SampleData renderSample(const Instrument& ins, size_t tail) {
     mix[t] = s;
   }
 
-  // Full 8-bit range for the part that is heard; the level is the instrument's volume.
   int64_t peak = 0;
   for (size_t t = 0; t < natural; ++t) peak = std::max<int64_t>(peak, mix[t] < 0 ? -int64_t{mix[t]} : mix[t]);
+  if (ins.drive > 0 && peak > 0) {
+    // Driven into a soft clipper (3x/2 - x^3/2, flat at full scale): the peaks give way
+    // and the body comes up, so a noisy drum is as loud as a tonal one at the same peak.
+    const int64_t gain = 100 + ins.drive;
+    for (int32_t& s : mix) {
+      const int64_t x = std::clamp<int64_t>(int64_t{s} * gain * kQ16 / (peak * 100), -kQ16, kQ16);  // Q16
+      const int64_t cube = (((x * x) >> 16) * x) >> 16;
+      s = static_cast<int32_t>(((3 * x - cube) / 2) << 8);
+    }
+    peak = 0;
+    for (size_t t = 0; t < natural; ++t) peak = std::max<int64_t>(peak, mix[t] < 0 ? -int64_t{mix[t]} : mix[t]);
+  }
+
+  // Full 8-bit range for the part that is heard; the level is the instrument's volume.
   SampleData out;
   out.data.resize(total);
   for (size_t t = 0; t < total; ++t) {
