@@ -72,7 +72,7 @@ TEST_P(IssueTune, PlaysFromItsArchiveBlockLoudLongAndUnclipped) {
   const auto module = tunewriter::writeModule(readScore(t.file), t.size, t.file);
   const auto block = inArchiveBlock(module, t.block);
   openmpt::module fromBlock(block.data(), block.data() + block.size());
-  EXPECT_GE(fromBlock.get_duration_seconds(), 60.0);
+  EXPECT_GE(fromBlock.get_duration_seconds(), 150.0);  // before it loops
 
   const std::vector<float> pcm = render(fromBlock, 20.0);
   ASSERT_EQ(pcm.size(), size_t{20 * 44100 * 2});
@@ -85,11 +85,12 @@ TEST_P(IssueTune, PlaysFromItsArchiveBlockLoudLongAndUnclipped) {
   EXPECT_GT(std::sqrt(sum / static_cast<double>(pcm.size())), 0.05);
   EXPECT_LE(atFullScale, pcm.size() / 100000);
 
-  // The bytes after the module must not change a thing.
+  // The bytes after the module must not change a thing. (Both start fresh: a seek back
+  // to the start keeps traces of what was playing, a millionth of full scale.)
   openmpt::module alone(module.data(), module.data() + module.size());
+  openmpt::module blockAgain(block.data(), block.data() + block.size());
   EXPECT_EQ(alone.get_duration_seconds(), fromBlock.get_duration_seconds());
-  fromBlock.set_position_seconds(0);
-  EXPECT_TRUE(render(alone, 3.0) == render(fromBlock, 3.0));
+  EXPECT_TRUE(render(alone, 3.0) == render(blockAgain, 3.0));
 }
 
 // Once through, as a listener hears it: at the issue's loudness without clipping, with
@@ -110,8 +111,8 @@ TEST_P(IssueTune, SoundsBrightAndItsBreakdownDropsAndBuildsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Issue04, IssueTune,
-                         ::testing::Values(Tune{"tune1.score", 54158, 64000, "c1"},
-                                           Tune{"tune2.score", 93161, 128000, "c1"}),
+                         ::testing::Values(Tune{"tune1.score", 54158, 64000, "br"},
+                                           Tune{"tune2.score", 93161, 128000, "br"}),
                          [](const auto& p) { return std::string(p.param.file).substr(0, 5); });
 
 // Sustained sounds loop without a click: what follows the loop's end is its start again.
