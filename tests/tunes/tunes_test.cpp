@@ -260,6 +260,8 @@ TEST(ScoreParser, RefusalsNameTheLine) {
        "t.score:10: instrument 'cd' has a ratio of 3/2, which makes no whole number of cycles in its loop of 3"},
       {"C-4 ab .. ... | --- .. .. ...\ninstrument cd\n  loop 4\n  osc saw ratio 3\n",
        "t.score:12: a ratio is written A/B, not '3'"},
+      {"C-4 ab .. ... | --- .. .. ...\ninstrument cd\n  length 50\n  osc sine freq 200 ratio 3/2\n",
+       "t.score:10: instrument 'cd' sets an interval on a layer that does not follow the note"},
       {"C-4 ab .. ... | --- .. .. ...\ninstrument cd\n  loop 4\n  osc saw pwm 20 1\n",
        "t.score:10: instrument 'cd' sweeps a pulse width, which only a looped square has"},
       {"C-4 ab .. ... | --- .. .. ...\ninstrument cd\n  loop 4\n  osc square pw 70 pwm 30 1\n",

@@ -170,6 +170,8 @@ Score Parser::run() {
         fail("instrument '" + ins.id + "' has a ratio of " + std::to_string(o.ratioNum) + "/" +
              std::to_string(o.ratioDen) + ", which makes no whole number of cycles in its loop of " +
              std::to_string(ins.loopCycles));
+      if ((o.ratioNum != o.ratioDen) && (o.fromHz > 0 || o.wave == Wave::Noise))
+        fail("instrument '" + ins.id + "' sets an interval on a layer that does not follow the note");
       if (o.pwmTimes > 0 && (o.wave != Wave::Square || ins.loopCycles == 0))
         fail("instrument '" + ins.id + "' sweeps a pulse width, which only a looped square has");
       if (o.pwmTimes > 0 && (o.pulseWidth - o.pwmDepth < 1 || o.pulseWidth + o.pwmDepth > 99))
