@@ -86,6 +86,7 @@ double meanSquare(const std::vector<float>& pcm, size_t from, size_t to) {
 TuneLevels measureTune(const Score& score, const std::vector<uint8_t>& module) {
   openmpt::module mod(module.data(), module.data() + module.size());
   TuneLevels out;
+  out.loopSeconds = mod.get_duration_seconds();
   // Once through the order list, noting where each order position starts.
   std::vector<std::pair<int, size_t>> starts;
   std::vector<float> chunk(2 * 256);

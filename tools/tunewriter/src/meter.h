@@ -23,7 +23,8 @@ struct SectionLevel {
 };
 
 struct TuneLevels {
-  double seconds = 0;
+  double seconds = 0;      // rendered, once through the order list
+  double loopSeconds = 0;  // what the player reckons it plays before it loops back
   double rmsDb = 0;
   double peak = 0;  // largest sample, 1.0 is full scale
   size_t atFullScale = 0;

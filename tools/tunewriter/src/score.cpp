@@ -161,9 +161,23 @@ Score Parser::run() {
       if (o.fromHz > 0 && static_cast<int64_t>(std::max(o.fromHz, o.toHz)) * 100 > int64_t{sampleRate(ins)} * 45)
         fail("instrument '" + ins.id + "' has a layer above what its sample rate of " +
              std::to_string(sampleRate(ins)) + " Hz can hold");
-      if (o.fromHz == 0 && o.wave != Wave::Noise && ins.cycle < 4 * o.multiple)
+      if (o.fromHz == 0 && o.wave != Wave::Noise &&
+          int64_t{ins.cycle} * o.ratioDen < int64_t{4} * o.multiple * o.ratioNum)
         fail("instrument '" + ins.id + "' has a harmonic too high for a cycle of " + std::to_string(ins.cycle) +
              " samples");
+      // A loop repeats only what makes whole cycles in it.
+      if (ins.loopCycles > 0 && (int64_t{ins.loopCycles} * o.ratioNum) % o.ratioDen != 0)
+        fail("instrument '" + ins.id + "' has a ratio of " + std::to_string(o.ratioNum) + "/" +
+             std::to_string(o.ratioDen) + ", which makes no whole number of cycles in its loop of " +
+             std::to_string(ins.loopCycles));
+      if ((o.ratioNum != o.ratioDen) && (o.fromHz > 0 || o.wave == Wave::Noise))
+        fail("instrument '" + ins.id + "' sets an interval on a layer that does not follow the note");
+      if (o.pwmTimes > 0 && (o.wave != Wave::Square || ins.loopCycles == 0))
+        fail("instrument '" + ins.id + "' sweeps a pulse width, which only a looped square has");
+      if (o.pwmTimes > 0 && (o.pulseWidth - o.pwmDepth < 1 || o.pulseWidth + o.pwmDepth > 99))
+        fail("instrument '" + ins.id + "' swings its pulse width past 1..99 %");
+      if (o.startMs > 0 && ins.loopCycles > 0)
+        fail("instrument '" + ins.id + "' starts a layer late, which only a one-shot may do");
       tooLong(o.glideMs);
       tooLong(o.decayMs);
       checkFilter(o.filter);
@@ -172,7 +186,7 @@ Score Parser::run() {
       // pitch must be gone before it starts. (Noise may go on: a seam in noise is noise.)
       if (ins.loopCycles > 0 && o.fromHz > 0 && (o.decayMs == 0 || o.sustain != 0))
         fail("instrument '" + ins.id + "' loops, so its fixed-frequency layers must decay to silence");
-      if (ins.loopCycles > 0 && ins.loopCycles + o.detune <= 0)
+      if (ins.loopCycles > 0 && int64_t{ins.loopCycles} * o.ratioNum / o.ratioDen + o.detune <= 0)
         fail("instrument '" + ins.id + "' detunes a layer by more than its loop's cycles");
     }
     if (ins.fill) ++fills;
@@ -302,6 +316,20 @@ void Parser::parseOscillator() {
     } else if (k == "mult") {
       o.multiple = number(need(i + 1, "multiple"), 1, 16, "multiple");
       i += 2;
+    } else if (k == "ratio") {
+      const std::string& r = need(i + 1, "ratio").text;
+      const size_t slash = r.find('/');
+      if (slash == std::string::npos) fail("a ratio is written A/B, not '" + r + "'");
+      o.ratioNum = number({r.substr(0, slash), false}, 1, 1024, "ratio");
+      o.ratioDen = number({r.substr(slash + 1), false}, 1, 1024, "ratio");
+      i += 2;
+    } else if (k == "pwm") {
+      o.pwmDepth = number(need(i + 1, "pulse width swing"), 1, 98, "pulse width swing");
+      o.pwmTimes = number(need(i + 2, "pulse width sweeps"), 1, 64, "pulse width sweeps");
+      i += 3;
+    } else if (k == "start") {
+      o.startMs = number(need(i + 1, "start time"), 1, 10000, "start time");
+      i += 2;
     } else if (k == "seed") {
       o.seed = static_cast<uint32_t>(number(need(i + 1, "seed"), 1, 999999, "seed"));
       i += 2;
@@ -423,6 +451,8 @@ void Parser::instrumentLine() {
     ins.vibratoSweep = number(tok_[2], 0, 255, "vibrato sweep");
     ins.vibratoDepth = number(tok_[3], 0, 15, "vibrato depth");
     ins.vibratoRate = number(tok_[4], 0, 63, "vibrato rate");
+  } else if (k == "drive") {
+    ins.drive = one("drive", 0, 900);
   } else if (k == "fill") {
     if (tok_.size() != 1) fail("'fill' takes nothing");
     ins.fill = true;

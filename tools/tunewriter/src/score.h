@@ -27,6 +27,11 @@ struct Oscillator {
   int pulseWidth = 50;  // percent, square only
   int detune = 0;       // whole cycles gained or lost over the loop
   int multiple = 1;     // harmonic of the played pitch
+  int ratioNum = 1;     // an interval above (or below) the played pitch, as a fraction:
+  int ratioDen = 1;     // 3/2 a fifth, 19/16 a minor third, so one sample holds a chord
+  int pwmDepth = 0;     // square only: the pulse width swings this many percent either way...
+  int pwmTimes = 0;     // ...this many times over the loop
+  int startMs = 0;      // one-shots only: the layer comes in this late (the claps of a clap)
   int fromHz = 0;       // 0: follows the played pitch; otherwise a fixed frequency...
   int toHz = 0;         // ...gliding to this one...
   int glideMs = 0;      // ...over this time
@@ -63,6 +68,7 @@ struct Instrument {
   int vibratoSweep = 0;
   int vibratoDepth = 0;
   int vibratoRate = 0;
+  int drive = 0;      // percent of gain into a soft clipper: a denser, louder drum
   bool fill = false;  // this sample's length makes the module its exact size
 };
 

@@ -55,13 +55,16 @@ class Additive {
   }
 
   // Value at `phase`, Q15 with peaks near +-1.
-  int32_t at(Phase phase) const {
+  int32_t at(Phase phase) const { return at(phase, pulseOffset_); }
+
+  // The same with another pulse width (a square is a saw less a saw shifted by it).
+  int32_t at(Phase phase, Phase pulseOffset) const {
     int64_t sum = 0;
     for (size_t i = 0; i < coeff_.size(); ++i) {
       if (coeff_[i] == 0) continue;
       const Phase k = static_cast<Phase>(i + 1);
       int64_t s = sineQ15(phase * k);
-      if (wave_ == Wave::Square) s -= sineQ15((phase - pulseOffset_) * k);
+      if (wave_ == Wave::Square) s -= sineQ15((phase - pulseOffset) * k);
       sum += s * coeff_[i];
     }
     return static_cast<int32_t>(sum >> 16);
@@ -141,14 +144,10 @@ class Voice {
         noise_(o.seed),
         wave_(o.wave, harmonicsFor(ins, o), o.pulseWidth),
         glide_(ms(ins, o.glideMs)),
-        decay_(ms(ins, o.decayMs)) {
-    if (ins.loopCycles > 0) {
-      period_ = static_cast<int64_t>(ins.cycle) * ins.loopCycles;
-      cycles_ = static_cast<int64_t>(ins.loopCycles + o.detune) * o.multiple;
-    } else {
-      period_ = ins.cycle;
-      cycles_ = o.multiple;
-    }
+        decay_(ms(ins, o.decayMs)),
+        start_(ms(ins, o.startMs)) {
+    period_ = periodOf(ins, o);
+    cycles_ = cyclesOf(ins, o);
     if (o.filter) {
       filter_.emplace(*o.filter, rate_);
       filterGlide_ = ms(ins, o.filter->glideMs);
@@ -157,6 +156,8 @@ class Voice {
 
   // Value at sample `t`, Q15, with level and decay applied.
   int32_t next(size_t t) {
+    if (t < start_) return 0;
+    t -= start_;
     int32_t v = 0;
     if (osc_.wave == Wave::Noise) {
       v = noise_.next();
@@ -168,7 +169,8 @@ class Voice {
     } else {
       // The phase comes from the sample's position, so it repeats exactly every loop.
       const int64_t turnPart = (static_cast<int64_t>(t) * cycles_) % period_;
-      v = wave_.at(static_cast<Phase>((turnPart << 32) / period_));
+      const Phase phase = static_cast<Phase>((turnPart << 32) / period_);
+      v = osc_.pwmTimes > 0 ? wave_.at(phase, pulseWidthAt(t)) : wave_.at(phase);
     }
     if (filter_) {
       filter_->step(t, filterGlide_);
@@ -184,14 +186,33 @@ class Voice {
   }
 
  private:
+  // The layer makes `cyclesOf` whole cycles in `periodOf` samples: over the loop when
+  // there is one (so the loop joins), else over one cycle of the note (times the
+  // interval's denominator).
+  static int64_t periodOf(const Instrument& ins, const Oscillator& o) {
+    if (ins.loopCycles > 0) return static_cast<int64_t>(ins.cycle) * ins.loopCycles;
+    return static_cast<int64_t>(ins.cycle) * o.ratioDen;
+  }
+  static int64_t cyclesOf(const Instrument& ins, const Oscillator& o) {
+    if (ins.loopCycles > 0) return (int64_t{ins.loopCycles} * o.ratioNum / o.ratioDen + o.detune) * o.multiple;
+    return int64_t{o.ratioNum} * o.multiple;
+  }
+
   static int harmonicsFor(const Instrument& ins, const Oscillator& o) {
     const int64_t rate = sampleRate(ins);
     if (o.fromHz > 0) return static_cast<int>(rate * 45 / 100 / std::max(o.fromHz, o.toHz));
     // Samples per cycle of this layer, times 0.45: the harmonics that fit under the
     // sample's own Nyquist limit with a little room.
-    const int64_t cycles = ins.loopCycles > 0 ? static_cast<int64_t>(ins.loopCycles + o.detune) * o.multiple : o.multiple;
-    const int64_t period = ins.loopCycles > 0 ? static_cast<int64_t>(ins.cycle) * ins.loopCycles : ins.cycle;
-    return static_cast<int>(period * 45 / 100 / cycles);
+    return static_cast<int>(periodOf(ins, o) * 45 / 100 / cyclesOf(ins, o));
+  }
+
+  // The pulse width at sample `t`, swinging around the set width on a sine that makes
+  // whole turns over the loop.
+  Phase pulseWidthAt(size_t t) const {
+    const int64_t turnPart = (static_cast<int64_t>(t) * osc_.pwmTimes) % period_;
+    const int64_t swing = sineQ15(static_cast<Phase>((turnPart << 32) / period_));
+    const int64_t widthQ15 = int64_t{osc_.pulseWidth} * 32768 + osc_.pwmDepth * swing;  // percent, Q15
+    return static_cast<Phase>(((widthQ15 << 17) / 100) & 0xFFFFFFFF);
   }
 
   Oscillator osc_;
@@ -200,6 +221,7 @@ class Voice {
   Additive wave_;
   size_t glide_;
   size_t decay_;
+  size_t start_;
   int64_t period_ = 1;
   int64_t cycles_ = 1;
   Phase phase_ = 0;
@@ -257,9 +279,22 @@ SampleData renderSample(const Instrument& ins, size_t tail) {
     mix[t] = s;
   }
 
-  // Full 8-bit range for the part that is heard; the level is the instrument's volume.
   int64_t peak = 0;
   for (size_t t = 0; t < natural; ++t) peak = std::max<int64_t>(peak, mix[t] < 0 ? -int64_t{mix[t]} : mix[t]);
+  if (ins.drive > 0 && peak > 0) {
+    // Driven into a soft clipper (3x/2 - x^3/2, flat at full scale): the peaks give way
+    // and the body comes up, so a noisy drum is as loud as a tonal one at the same peak.
+    const int64_t gain = 100 + ins.drive;
+    for (int32_t& s : mix) {
+      const int64_t x = std::clamp<int64_t>(int64_t{s} * gain * kQ16 / (peak * 100), -kQ16, kQ16);  // Q16
+      const int64_t cube = (((x * x) >> 16) * x) >> 16;
+      s = static_cast<int32_t>(((3 * x - cube) / 2) << 8);
+    }
+    peak = 0;
+    for (size_t t = 0; t < natural; ++t) peak = std::max<int64_t>(peak, mix[t] < 0 ? -int64_t{mix[t]} : mix[t]);
+  }
+
+  // Full 8-bit range for the part that is heard; the level is the instrument's volume.
   SampleData out;
   out.data.resize(total);
   for (size_t t = 0; t < total; ++t) {

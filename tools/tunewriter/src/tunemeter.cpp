@@ -1,8 +1,8 @@
 // tunemeter SCORE SIZE [--wav OUT.wav] [--quiet NAME,NAME...]
-// Writes a tune, plays it once through and prints its loudness, peak, share of energy
-// above 4 kHz (the hats and cymbals), the room left in the fill sample, and the level of
-// each part of the order list. The patterns named with --quiet (a breakdown) are set
-// against the rest of the tune in dB.
+// Writes a tune, plays it once through and prints how long it plays before it loops, its
+// loudness, peak, share of energy above 4 kHz (the hats and cymbals), the room left in
+// the fill sample, and the level of each part of the order list. The patterns named with
+// --quiet (a breakdown) are set against the rest of the tune in dB.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -76,8 +76,11 @@ int main(int argc, char** argv) {
 
     size_t used = tunewriter::moduleOverhead(score);
     for (const tunewriter::Instrument& ins : score.instruments) used += tunewriter::naturalLength(ins);
-    std::printf("%s: %zu bytes, %zu of them spare in the fill sample, %.1f s once through\n", argv[1], bytes.size(),
-                bytes.size() - used, m.seconds);
+    std::printf("%s: %zu bytes, %zu of them spare in the fill sample\n", argv[1], bytes.size(), bytes.size() - used);
+    const int minutes = static_cast<int>(m.loopSeconds / 60);
+    std::printf("  plays %.1f s (%d:%04.1f) before it loops back to order %d (%s)\n", m.loopSeconds, minutes,
+                m.loopSeconds - 60 * minutes, score.restart,
+                score.patterns[score.order[static_cast<size_t>(score.restart)]].name.c_str());
     std::printf("  patterns and headers %zu bytes; samples:", tunewriter::moduleOverhead(score));
     for (const tunewriter::Instrument& ins : score.instruments)
       std::printf(" %s %zu", ins.id.c_str(), tunewriter::naturalLength(ins));
