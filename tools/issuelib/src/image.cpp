@@ -375,9 +375,18 @@ IndexedImage decodePcx(const std::vector<uint8_t>& data, const std::string& what
       if (at >= end) throw IssueError(what + ": PCX run without its value at byte " + std::to_string(at));
       value = data[at++];
     }
-    for (; count > 0 && produced < total; --count, ++produced) {
+    // A line at a time: the pad bytes past `width` are dropped, the rest of the run goes on
+    // at the start of the next line.
+    count = std::min(count, total - produced);
+    while (count > 0) {
       const size_t x = produced % bytesPerLine;
-      if (x < width) image.pixels[(produced / bytesPerLine) * width + x] = value;
+      const size_t span = std::min(count, bytesPerLine - x);
+      if (x < width) {
+        const auto first = image.pixels.begin() + static_cast<std::ptrdiff_t>((produced / bytesPerLine) * width + x);
+        std::fill_n(first, std::min(span, width - x), value);
+      }
+      produced += span;
+      count -= span;
     }
   }
   return image;
