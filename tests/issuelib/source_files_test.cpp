@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "issue/error.h"
 #include "issue/files.h"
 #include "scratch_dir.h"
 

@@ -27,8 +27,9 @@ class Outputs {
   virtual void picture(const std::string& name, const issue::IndexedImage& image) = 0;
 };
 
-// The listing of an archive already read (exactly the archive's size, as readArchive
-// gives it) to `out`; false when the listing could not be written.
+// The listing of an archive already read to `out`; false when the listing could not be
+// written. Both this and extract take only bytes of the archive's size, as readArchive
+// gives them, and throw issue::IssueError for any other.
 bool list(const std::vector<uint8_t>& archive, const std::string& name, std::FILE* out);
 
 // Every region of such an archive in a form a person can open, each output on its own:
