@@ -41,16 +41,22 @@ test-sanitizers: test-deps
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -E '^host[.]'
 
 # The fuzz targets, each for a bounded time: the picture decoder, and moxel-unpack's whole
-# input path (no allocation of more than 256 MB and no more than 1 GB resident).
+# input path (no allocation of more than 256 MB and no more than 1 GB resident). The unpack
+# target starts each time from the built archive alone, with inputs as long as it so that
+# every header in it is reached: what it keeps are whole archives of 571 KB, and a corpus
+# kept from run to run would grow by tens of megabytes and take the next run's time to replay.
 FUZZ_SECONDS ?= 60
 UNPACK_FUZZ_SECONDS ?= 30
 test-fuzz: test-deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS) --target picture_fuzz unpack_fuzz
-	mkdir -p build-fuzz/corpus build-fuzz/unpack-corpus
+	mkdir -p build-fuzz/corpus
+	rm -rf build-fuzz/unpack-corpus
+	mkdir build-fuzz/unpack-corpus
+	cp build-fuzz/issue/glomwick build-fuzz/unpack-corpus/
 	build-fuzz/tests/fuzz/picture_fuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build-fuzz/corpus
-	build-fuzz/tests/fuzz/unpack_fuzz -max_total_time=$(UNPACK_FUZZ_SECONDS) -rss_limit_mb=1024 \
-	  -malloc_limit_mb=256 build-fuzz/unpack-corpus
+	build-fuzz/tests/fuzz/unpack_fuzz -max_total_time=$(UNPACK_FUZZ_SECONDS) -max_len=$$(wc -c < build-fuzz/issue/glomwick) \
+	  -rss_limit_mb=1024 -malloc_limit_mb=256 build-fuzz/unpack-corpus
 
 # A tour of every page under valgrind's memcheck.
 test-memcheck: test-deps

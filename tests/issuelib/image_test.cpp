@@ -85,6 +85,17 @@ TEST(Pcx, DecodingGivesBackPixelsAndPalette) {
   EXPECT_EQ(back.palette[200].b, image.palette[200].b);
 }
 
+// As viewers read it: one stream, a run going on past a line end into the next line, the
+// pad byte of each line dropped, and a run cut at the picture's end.
+TEST(Pcx, DecodingRunsOverLineEnds) {
+  const Bytes plain = issue::encodePcx(makeImage(3, 2, Bytes(6, 0)), 0, "p");  // 4 bytes a line
+  Bytes pcx(plain.begin(), plain.begin() + 128);
+  const Bytes coded = {0xC6, 7, 0xC5, 1};  // 7 7 7 (7) | 7 7 1 (1) 1 1 1
+  pcx.insert(pcx.end(), coded.begin(), coded.end());
+  pcx.insert(pcx.end(), plain.end() - 769, plain.end());
+  EXPECT_EQ(issue::decodePcx(pcx, "p").pixels, Bytes({7, 7, 7, 7, 7, 1}));
+}
+
 // A stated length is met exactly, with the palette in its last 768 bytes, whether it is
 // reached by looser coding or, past the loosest coding, by zeros before the marker.
 TEST(Pcx, FillsTheStatedLengthExactly) {

@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -28,15 +27,29 @@ namespace {
 using issue::IssueError;
 using Glyph = std::array<std::string, 16>;  // 16 rows of 8 '#' or '.'
 
+// Console fonts are a few kilobytes, packed or not; anything near this size is not one.
+constexpr issue::SourceKind kFontSource{"a console font", size_t{1} << 20};
+
+// A font file as it is, or unpacked when it is gzip: never more than kFontSource's size
+// either way, so neither a wrong path nor a packed bomb fills the memory.
 std::vector<uint8_t> readMaybeGzip(const std::string& path) {
-  gzFile file = gzopen(path.c_str(), "rb");  // reads plain files unchanged too
-  if (file == nullptr) throw IssueError(path + ": cannot open");
-  std::vector<uint8_t> data;
-  uint8_t buffer[65536];
-  int got = 0;
-  while ((got = gzread(file, buffer, sizeof buffer)) > 0) data.insert(data.end(), buffer, buffer + got);
-  gzclose(file);
-  if (got < 0) throw IssueError(path + ": cannot decompress");
+  std::vector<uint8_t> packed = issue::readSourceFile(path, kFontSource);
+  if (packed.size() < 2 || packed[0] != 0x1F || packed[1] != 0x8B) return packed;
+  z_stream stream{};
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw IssueError(path + ": cannot decompress");
+  std::vector<uint8_t> data(kFontSource.maxBytes + 1);
+  stream.next_in = packed.data();
+  stream.avail_in = static_cast<uInt>(packed.size());
+  stream.next_out = data.data();
+  stream.avail_out = static_cast<uInt>(data.size());
+  const int result = inflate(&stream, Z_FINISH);
+  data.resize(data.size() - stream.avail_out);
+  inflateEnd(&stream);
+  if (data.size() > kFontSource.maxBytes) {
+    throw IssueError(path + ": unpacks to more than the " + std::to_string(kFontSource.maxBytes) + " bytes " +
+                     kFontSource.what + " may have");
+  }
+  if (result != Z_STREAM_END) throw IssueError(path + ": cannot decompress");
   return data;
 }
 
@@ -135,8 +148,7 @@ PsfFont readPsf(const std::string& path) {
 
 // Glyphs drawn by hand, in the format of the output.
 std::map<int, Glyph> readHandDrawn(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw IssueError(path + ": cannot open");
+  std::istringstream in(issue::readSourceText(path, issue::kGlyphSource));
   std::map<int, Glyph> glyphs;
   std::string line;
   int lineNumber = 0;

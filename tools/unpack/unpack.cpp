@@ -5,10 +5,6 @@
 // and the tunes as XM modules.
 #include "unpack.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -129,8 +125,17 @@ std::string regionNote(const std::vector<uint8_t>& archive, size_t index) {
   return {};
 }
 
-// Returns false when the listing could not be written.
+// Every region is read at its place in the archive's layout, so nothing shorter will do.
+void requireArchiveSize(const std::vector<uint8_t>& archive) {
+  if (archive.size() != mkissue::kArchiveBytes) {
+    throw IssueError(std::to_string(archive.size()) + " bytes, the archive is " + std::to_string(mkissue::kArchiveBytes));
+  }
+}
+
+}  // namespace
+
 bool list(const std::vector<uint8_t>& archive, const std::string& name, std::FILE* out) {
+  requireArchiveSize(archive);
   std::fprintf(out, "%s: %zu bytes\n\n", name.c_str(), archive.size());
   std::fprintf(out, "%-12s %8s %8s  %-8s  %-4s  %s\n", "region", "offset", "length", "crc-32", "sum", "contents");
   for (size_t i = 0; i < mkissue::kRegions.size(); ++i) {
@@ -151,8 +156,10 @@ bool list(const std::vector<uint8_t>& archive, const std::string& name, std::FIL
   return std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 
-// Each output is written on its own: one that fails is reported and counted, and the
-// others are still written.
+namespace {
+
+// Each output is made on its own: one that fails is reported and counted, and the others
+// are still made.
 class Extraction {
  public:
   explicit Extraction(std::FILE* err) : err_(err) {}
@@ -176,15 +183,26 @@ class Extraction {
   int failures_ = 0;
 };
 
-// Returns the number of outputs that failed.
-int extract(const std::vector<uint8_t>& archive, const std::filesystem::path& dir, std::FILE* out, std::FILE* err) {
-  Extraction extraction(err);
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    extraction.fail(dir.string() + ": cannot create the folder: " + ec.message());
-    return extraction.failures();
+// The command's outputs: files in one folder, the pictures as PNG.
+class FolderOutputs : public Outputs {
+ public:
+  explicit FolderOutputs(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  void file(const std::string& name, const std::vector<uint8_t>& bytes) override {
+    issue::writeFileAtomically(dir_ / name, bytes);
   }
+  void picture(const std::string& name, const issue::IndexedImage& image) override {
+    issue::writeIndexedPng(dir_ / name, image);
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace
+
+int extract(const std::vector<uint8_t>& archive, Outputs& outputs, std::FILE* err) {
+  requireArchiveSize(archive);
+  Extraction extraction(err);
 
   std::array<issue::Rgb, 256> sheetPalette{};
   for (size_t i = 0; i < sheetPalette.size(); ++i) {
@@ -193,10 +211,9 @@ int extract(const std::vector<uint8_t>& archive, const std::filesystem::path& di
   }
   for (const mkissue::PictureSource& picture : mkissue::kPictures) {
     const std::vector<uint8_t> pcx = regionBytes(archive, picture.region);
-    const std::filesystem::path png = dir / picture.file;
-    std::filesystem::path stored = png;
-    stored.replace_extension(".pcx");
-    extraction.attempt([&] { issue::writeFileAtomically(stored, pcx); });
+    const std::string png(picture.file);
+    const std::string stored = std::filesystem::path(png).replace_extension(".pcx").string();
+    extraction.attempt([&] { outputs.file(stored, pcx); });
     issue::IndexedImage image;
     try {
       image = issue::decodePcx(pcx, std::string(mkissue::region(picture.region).name));
@@ -204,7 +221,7 @@ int extract(const std::vector<uint8_t>& archive, const std::filesystem::path& di
       extraction.fail(std::string(e.what()) + " (only the .pcx written)");
       continue;
     }
-    extraction.attempt([&] { issue::writeIndexedPng(png, image); });
+    extraction.attempt([&] { outputs.picture(png, image); });
     // The glyph colours are entries of the background's palette, so the sheet shows the
     // letters as the reader draws them.
     if (picture.region == RegionId::Background) sheetPalette = image.palette;
@@ -225,7 +242,7 @@ int extract(const std::vector<uint8_t>& archive, const std::filesystem::path& di
       }
     }
   }
-  extraction.attempt([&] { issue::writeIndexedPng(dir / "glyphs.png", sheet); });
+  extraction.attempt([&] { outputs.picture("glyphs.png", sheet); });
 
   for (int a = 1; a <= issue::kArticleCount; ++a) {
     std::string text;
@@ -244,61 +261,17 @@ int extract(const std::vector<uint8_t>& archive, const std::filesystem::path& di
     }
     char name[32];
     std::snprintf(name, sizeof name, "article-%02d.txt", a);
-    extraction.attempt([&] { issue::writeFileAtomically(dir / name, text); });
+    extraction.attempt([&] { outputs.file(name, std::vector<uint8_t>(text.begin(), text.end())); });
   }
 
   for (const auto& tune : {std::pair{"tune1.xm", RegionId::Tune1}, std::pair{"tune2.xm", RegionId::Tune2}}) {
-    extraction.attempt([&] { issue::writeFileAtomically(dir / tune.first, regionBytes(archive, tune.second)); });
-  }
-  std::fprintf(out, "extracted into %s\n", dir.string().c_str());
-  if (extraction.failures() != 0) {
-    std::fprintf(err, "moxel-unpack: %d of the outputs failed, the others are in %s\n", extraction.failures(),
-                 dir.string().c_str());
+    extraction.attempt([&] { outputs.file(tune.first, regionBytes(archive, tune.second)); });
   }
   return extraction.failures();
 }
 
-std::string kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a pipe";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
-}  // namespace
-
 std::vector<uint8_t> readArchive(const std::filesystem::path& path) {
-  const std::string name = path.string();
-  // Without O_NONBLOCK the open of a pipe would wait for a writer; the type is checked
-  // right after on the open descriptor, so nothing can be swapped in between.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw IssueError(name + ": cannot open: " + std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) throw IssueError(name + ": cannot read: " + std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) throw IssueError(name + ": " + kindOf(info.st_mode) + ", not the archive");
-  const auto size = static_cast<unsigned long long>(info.st_size);
-  if (size != mkissue::kArchiveBytes) {
-    throw IssueError(name + ": " + std::to_string(size) + " bytes, the archive is " +
-                     std::to_string(mkissue::kArchiveBytes));
-  }
-  std::vector<uint8_t> bytes(mkissue::kArchiveBytes);
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw IssueError(name + ": cannot read: " + std::strerror(errno));
-    if (n == 0) {
-      throw IssueError(name + ": ends after " + std::to_string(got) + " bytes, the archive is " +
-                       std::to_string(mkissue::kArchiveBytes));
-    }
-    got += static_cast<size_t>(n);
-  }
-  return bytes;
+  return issue::readSourceFile(path, {"the archive", mkissue::kArchiveBytes, true});
 }
 
 int run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
@@ -315,12 +288,21 @@ int run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     return 1;
   }
   if (extracting) {
+    const std::filesystem::path dir = argv[3];
     int failures = 0;
     try {
-      failures = extract(archive, argv[3], out, err);
+      std::error_code ec;
+      std::filesystem::create_directories(dir, ec);
+      if (ec) throw IssueError(dir.string() + ": cannot create the folder: " + ec.message());
+      FolderOutputs outputs(dir);
+      failures = extract(archive, outputs, err);
     } catch (const std::exception& e) {  // out of memory, or a folder name the system refuses
       std::fprintf(err, "moxel-unpack: %s\n", e.what());
       return 1;
+    }
+    std::fprintf(out, "extracted into %s\n", dir.string().c_str());
+    if (failures != 0) {
+      std::fprintf(err, "moxel-unpack: %d of the outputs failed, the others are in %s\n", failures, dir.string().c_str());
     }
     if (std::fflush(out) != 0 || std::ferror(out) != 0) {
       std::fprintf(err, "moxel-unpack: cannot write to standard output: %s\n", std::strerror(errno));

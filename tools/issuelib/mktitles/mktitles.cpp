@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -91,24 +90,19 @@ int main(int argc, char** argv) {
     std::cerr << "usage: mktitles TITLES.txt OUT.h\n";
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << "mktitles: " << argv[1] << ": cannot open\n";
-    return 1;
-  }
   std::string header;
   try {
+    std::istringstream in(issue::readSourceText(argv[1], issue::kTitlesSource));
     header = makeHeader(argv[1], in);
   } catch (const issue::IssueError& error) {
     std::cerr << "mktitles: " << error.what() << "\n";
     return 1;
   }
   // Leave an unchanged header alone so that everything including it is not rebuilt.
-  {
-    std::ifstream old(argv[2], std::ios::binary);
-    std::ostringstream oldText;
-    oldText << old.rdbuf();
-    if (old && oldText.str() == header) return 0;
+  // Whatever cannot be read back as one (not a file, too large) is simply replaced.
+  try {
+    if (issue::readSourceText(argv[2], {"the header", header.size(), true}) == header) return 0;
+  } catch (const issue::IssueError&) {
   }
   try {
     issue::writeFileAtomically(argv[2], header);

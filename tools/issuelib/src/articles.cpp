@@ -1,23 +1,14 @@
 #include "issue/articles.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "issue/cp437.h"
 #include "issue/error.h"
+#include "issue/files.h"
 
 namespace issue {
 namespace {
-
-std::string readWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw IssueError(path.string() + ": cannot open");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // "07-review-summary.txt" gives 7; anything not shaped NN-subject.txt gives 0.
 int articleNumberOf(const std::string& name) {
@@ -30,7 +21,7 @@ bool isBlank(const std::string& line) { return line.find_first_not_of(' ') == st
 
 std::vector<std::vector<std::vector<uint8_t>>> readPages(const std::filesystem::path& path) {
   const std::string name = path.string();
-  std::string text = readWholeFile(path);
+  std::string text = readSourceText(path, kArticleSource);
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // a byte order mark some editors add
 
   std::vector<std::string> lines;

@@ -1,6 +1,7 @@
 #include "issue/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,7 +52,62 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
+std::string kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
 }  // namespace
+
+std::vector<uint8_t> readSourceFile(const std::filesystem::path& path, const SourceKind& kind) {
+  const std::string name = path.string();
+  // Without O_NONBLOCK the open of a pipe would wait for a writer; the type is checked
+  // right after on the open descriptor, so nothing can be swapped in between.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0) throw IssueError(name + ": cannot open: " + reason(errno));
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) throw IssueError(name + ": cannot read: " + reason(errno));
+  if (!S_ISREG(info.st_mode)) throw IssueError(name + ": " + kindOf(info.st_mode) + ", not " + kind.what);
+  const auto size = static_cast<unsigned long long>(info.st_size);
+  if (kind.exact && size != kind.maxBytes) {
+    throw IssueError(name + ": " + std::to_string(size) + " bytes, " + kind.what + " is " + std::to_string(kind.maxBytes));
+  }
+  if (size > kind.maxBytes) {
+    throw IssueError(name + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(kind.maxBytes) +
+                     " " + kind.what + " may have");
+  }
+  // A regular file never makes a read wait, but some file systems answer a non-blocking
+  // descriptor with EAGAIN all the same: reads from here on may block as usual.
+  const int status = ::fcntl(file.get(), F_GETFL);
+  if (status == -1 || ::fcntl(file.get(), F_SETFL, status & ~O_NONBLOCK) == -1) {
+    throw IssueError(name + ": cannot read: " + reason(errno));
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw IssueError(name + ": cannot read: " + reason(errno));
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got < bytes.size()) {  // cut short while we read it
+    if (kind.exact) {
+      throw IssueError(name + ": ends after " + std::to_string(got) + " bytes, " + kind.what + " is " +
+                       std::to_string(kind.maxBytes));
+    }
+    bytes.resize(got);
+  }
+  return bytes;
+}
+
+std::string readSourceText(const std::filesystem::path& path, const SourceKind& kind) {
+  const std::vector<uint8_t> bytes = readSourceFile(path, kind);
+  return {bytes.begin(), bytes.end()};
+}
 
 void writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");

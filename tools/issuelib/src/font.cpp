@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "issue/error.h"
+#include "issue/files.h"
 
 namespace issue {
 namespace {
@@ -54,8 +55,7 @@ int glyphCodeOf(const std::string& line, const std::string& where) {
 
 std::array<uint8_t, kGlyphSetBytes> buildGlyphSet(const std::filesystem::path& glyphSource) {
   const std::string name = glyphSource.string();
-  std::ifstream in(glyphSource, std::ios::binary);
-  if (!in) throw IssueError(name + ": cannot open");
+  std::istringstream in(readSourceText(glyphSource, kGlyphSource));
 
   std::array<uint8_t, kGlyphSetBytes> set{};
   std::array<bool, 256> seen{};

@@ -35,6 +35,19 @@ void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
 
 void onPngFlush(png_structp) {}
 
+// A PNG already read into memory, handed to libpng piece by piece.
+struct PngSource {
+  const std::vector<uint8_t>& bytes;
+  size_t at = 0;
+};
+
+void onPngRead(png_structp png, png_bytep data, png_size_t length) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (length > source->bytes.size() - source->at) png_error(png, "the file ends inside the picture");
+  std::copy_n(source->bytes.begin() + static_cast<std::ptrdiff_t>(source->at), length, data);
+  source->at += length;
+}
+
 // Larger than any picture of the issue by far, small enough that a corrupt header cannot
 // ask for gigabytes.
 constexpr uint32_t kLargestSide = 16384;
@@ -145,15 +158,14 @@ size_t loosenRuns(std::vector<PcxRun>& runs, size_t want) {
 
 IndexedImage readIndexedPng(const std::filesystem::path& path) {
   const std::string name = path.string();
-  FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) throw IssueError(name + ": cannot open");
+  const std::vector<uint8_t> bytes = readSourceFile(path, kPictureSource);
+  PngSource source{bytes};
 
   PngFailure failure;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    std::fclose(file);
     throw IssueError(name + ": out of memory for the PNG reader");
   }
   IndexedImage image;
@@ -162,10 +174,9 @@ IndexedImage readIndexedPng(const std::filesystem::path& path) {
 
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
     throw IssueError(name + ": not a readable PNG (" + failure.message + ")");
   }
-  png_init_io(png, file);
+  png_set_read_fn(png, &source, onPngRead);
   png_set_user_limits(png, kLargestSide, kLargestSide);
   png_read_info(png, info);
   const uint32_t width = png_get_image_width(png, info);
@@ -195,7 +206,6 @@ IndexedImage readIndexedPng(const std::filesystem::path& path) {
     png_read_end(png, nullptr);
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
   if (!refusal.empty()) throw IssueError(name + ": " + refusal);
   return image;
 }
@@ -365,9 +375,18 @@ IndexedImage decodePcx(const std::vector<uint8_t>& data, const std::string& what
       if (at >= end) throw IssueError(what + ": PCX run without its value at byte " + std::to_string(at));
       value = data[at++];
     }
-    for (; count > 0 && produced < total; --count, ++produced) {
+    // A line at a time: the pad bytes past `width` are dropped, the rest of the run goes on
+    // at the start of the next line.
+    count = std::min(count, total - produced);
+    while (count > 0) {
       const size_t x = produced % bytesPerLine;
-      if (x < width) image.pixels[(produced / bytesPerLine) * width + x] = value;
+      const size_t span = std::min(count, bytesPerLine - x);
+      if (x < width) {
+        const auto first = image.pixels.begin() + static_cast<std::ptrdiff_t>((produced / bytesPerLine) * width + x);
+        std::fill_n(first, std::min(span, width - x), value);
+      }
+      produced += span;
+      count -= span;
     }
   }
   return image;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -68,11 +66,7 @@ bool sameSettings(const pc::DriverSettings& a, const pc::DriverSettings& b) {
 }  // namespace
 
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw IssueError(path.string() + ": cannot open");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw IssueError(path.string() + ": cannot read");
-  return bytes;
+  return issue::readSourceFile(path, {"an issue file", kArchiveBytes});
 }
 
 void ArchiveAssembler::append(RegionId id, const std::vector<uint8_t>& bytes, const std::string& source) {
@@ -163,9 +157,7 @@ std::vector<uint8_t> buildPictureRegion(const std::filesystem::path& png, const 
 }
 
 std::vector<uint8_t> buildTuneRegion(const std::filesystem::path& score, RegionId id) {
-  const std::vector<uint8_t> raw = readFileBytes(score);
-  const std::string text(raw.begin(), raw.end());
-  return tunewriter::writeModule(text, region(id).length, score.string());
+  return tunewriter::writeModule(tunewriter::readScoreFile(score), region(id).length, score.string());
 }
 
 DriverSource parseDriverSource(std::string_view text, const std::string& where) {
@@ -246,8 +238,7 @@ DriverSource parseDriverSource(std::string_view text, const std::string& where) 
 }
 
 DriverSource readDriverSource(const std::filesystem::path& path) {
-  const std::vector<uint8_t> raw = readFileBytes(path);
-  return parseDriverSource(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()), path.string());
+  return parseDriverSource(issue::readSourceText(path, issue::kDriverSource), path.string());
 }
 
 std::vector<uint8_t> driverFileBytes(const DriverSource& source) {

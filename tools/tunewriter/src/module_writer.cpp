@@ -1,9 +1,8 @@
 #include "tunewriter/module_writer.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "issue/files.h"
 #include "score.h"
 #include "synth.h"
 #include "xm_writer.h"
@@ -41,13 +40,7 @@ std::vector<uint8_t> writeModule(std::string_view scoreText, size_t exactSize, c
   return bytes;
 }
 
-std::string readScoreFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string readScoreFile(const std::filesystem::path& path) { return issue::readSourceText(path, issue::kScoreSource); }
 
 size_t parseModuleSize(const std::string& text) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9)

@@ -64,6 +64,7 @@ IssueFiles buildIssueFiles(const std::filesystem::path& issueDir);
 using issue::writeFileAtomically;
 void writeIssueFiles(const IssueFiles& files, const std::filesystem::path& outDir);
 
+// An issue file read back (glomwick, wickglom): a regular file no longer than the archive.
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path);
 
 }  // namespace mkissue

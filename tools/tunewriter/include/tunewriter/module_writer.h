@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,9 @@ namespace tunewriter {
 std::vector<uint8_t> writeModule(std::string_view scoreText, size_t exactSize, const std::string& scoreName);
 
 // For the tools that take a score and a size on their command line: the score file's
-// text, and the size as a plain number of bytes. Both throw std::runtime_error saying
-// what is wrong.
-std::string readScoreFile(const std::string& path);
+// text (a regular file of at most issue::kScoreSource's size, see issue/files.h), and the
+// size as a plain number of bytes. Both throw std::runtime_error saying what is wrong.
+std::string readScoreFile(const std::filesystem::path& path);
 size_t parseModuleSize(const std::string& text);
 
 }  // namespace tunewriter
