@@ -12,7 +12,7 @@
 #include "platform/pc/frame.h"
 #include "platform/web/keycodes.h"
 
-// The page's side of the board (page.js): the console, the canvas, the audio output and
+// The page's side of the board (site/page): the console, the canvas, the audio output and
 // the end screen. Each call is a short step; none of them waits.
 EM_JS(void, page_console_clear, (), { Module.page.consoleClear(); });
 EM_JS(void, page_console_line, (const char* text, int length), {
