@@ -57,9 +57,9 @@ Object.assign(program, {
     audioOpen: audio.open,
     audioClose: audio.close,
     toggleFullscreen: screen.toggleFullscreen,
+    // The program has closed its audio on its way out.
     ended(code) {
       program.ended = true;
-      audio.close();
       endScreen.show(code);
       setStatus("");
       moxelPage.exitCode = code;
