@@ -3,8 +3,10 @@
 
 BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libx11-dev libopenmpt-dev libpng-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
+# The Debian package: CPack finds its dependencies with dpkg-shlibdeps, which needs file.
+DEB_PACKAGES   := dpkg-dev file
 TEST_PACKAGES  := xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind python3 \
-                  desktop-file-utils man-db
+                  desktop-file-utils man-db $(DEB_PACKAGES) lintian
 # The web page: emscripten, and libopenmpt's source unpacked with dpkg-dev; its test and
 # benchmark drive Debian's Chromium from Node.js.
 WEB_PACKAGES   := emscripten dpkg-dev python3 nodejs
@@ -14,18 +16,34 @@ PREFIX ?= /usr/local
 JOBS   ?= $(shell nproc)
 PORT   ?= 8000
 
-.PHONY: run install test build deps test-deps test-sanitizers test-fuzz test-memcheck bench clean \
-        web serve-web web-deps test-web bench-web
+.PHONY: run install uninstall deb test build deps test-deps test-sanitizers test-fuzz test-memcheck bench \
+        clean web serve-web web-deps test-web bench-web
 
-run: build
+# Only what the reader needs: the program and the issue's files beside it.
+run: deps
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) -j $(JOBS) --target moxel issue_files
 	build/moxel
 
 # The program, its issue files, desktop entry, icons and manual page under $(PREFIX)
-# (staged under $(DESTDIR) when it is set). The program finds its files from any folder.
+# (staged under $(DESTDIR) when it is set), the programs stripped. The program finds its
+# files from any folder. `make uninstall` with the same PREFIX and DESTDIR removes what the
+# install put there (tools/installation says how).
 install: deps
-	cmake --preset $(PRESET) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --preset $(PRESET) -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
 	cmake --build --preset $(PRESET) -j $(JOBS) --target moxel moxel-unpack icons manual
-	DESTDIR="$(DESTDIR)" cmake --install build
+	DESTDIR="$(DESTDIR)" ./tools/installation install build "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" ./tools/installation uninstall build "$(PREFIX)"
+
+# build/moxel_VERSION_ARCH.deb: the same files under /usr, from a tree of its own configured
+# for that prefix (the program and its manual page name the data folder).
+deb: deps
+	@./tools/ensure-packages $(DEB_PACKAGES)
+	cmake --preset deb
+	cmake --build --preset deb -j $(JOBS) --target moxel moxel-unpack icons manual
+	cpack --config build-deb/CPackConfig.cmake -B build
 
 test: test-deps
 	cmake --preset $(PRESET)
@@ -115,4 +133,4 @@ web-deps:
 	@command -v npm >/dev/null || ./tools/ensure-packages npm
 
 clean:
-	rm -rf build build-asan build-fuzz build-web
+	rm -rf build build-asan build-fuzz build-web build-deb

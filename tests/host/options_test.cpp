@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <stdexcept>
 
 namespace {
@@ -151,16 +152,28 @@ TEST(IssueFolder, WithoutANamedFolderTheFirstWithBothFilesInTheOrderGiven) {
   const fs::path root = temp.path();
   const fs::path program = folderWith(root, "bin", {});
 
-  const auto places = sdl::issuePlaces(sdl::Settings{}, program);
-  ASSERT_GE(places.size(), 4u);
+  const fs::path configured = root / "configured/share/moxel";
+  const auto places = sdl::issuePlaces(sdl::Settings{}, program, configured);
+  ASSERT_EQ(places.size(), 4u);
   EXPECT_EQ(places[0].label, ".");
   EXPECT_EQ(places[1].folder, program / "issue");
   EXPECT_EQ(places[2].folder, root / "share/moxel");  // the prefix the program is installed in
-  EXPECT_EQ(places.back().label, places.back().folder.string());  // the configured data folder
+  EXPECT_EQ(places[3].folder, configured);
+  EXPECT_EQ(places[3].label, configured.string());
   for (const auto& p : places) EXPECT_FALSE(p.given) << p.label;
-  for (const auto& p : sdl::issuePlaces(sdl::Settings{}, root / "build")) {
+  for (const auto& p : sdl::issuePlaces(sdl::Settings{}, root / "build", configured)) {
     EXPECT_NE(p.folder, root / "share/moxel") << "a build tree is no installation";
   }
+  // Installed where it was configured for: the one folder is looked in once.
+  EXPECT_EQ(sdl::issuePlaces(sdl::Settings{}, program, root / "share/moxel").size(), 3u);
+
+  // The configured folder is the build's, unless a test stands its own in for it.
+  const auto unset = [](const char*) -> const char* { return nullptr; };
+  const auto standIn = [&](const char* name) -> const char* {
+    return std::string_view(name) == "MOXEL_TEST_DATA_DIR" ? configured.c_str() : nullptr;
+  };
+  EXPECT_TRUE(sdl::configuredDataFolder(unset).is_absolute());
+  EXPECT_EQ(sdl::configuredDataFolder(standIn), configured);
 
   // The order is the list's; what this machine has installed takes no part.
   const fs::path first = folderWith(root, "first", {"glomwick"});
@@ -221,7 +234,7 @@ TEST(IssueFolder, ANamedFolderIsTheOnlyOneLookedIn) {
     sdl::Settings s;
     s.issueGiven = c.folder;
     s.issueGivenBy = c.by;
-    const auto places = sdl::issuePlaces(s, program);
+    const auto places = sdl::issuePlaces(s, program, root / "share/moxel");
     ASSERT_EQ(places.size(), 1u) << c.line;
     EXPECT_TRUE(places[0].given);
     sdl::locateIssue(s, places);

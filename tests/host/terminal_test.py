@@ -71,9 +71,11 @@ def run_case(moxel, issue, name, action, expected):
         env = dict(env, SDL_AUDIODRIVER="dummy", MOXEL_SCALE="1")
         cwd = issue
         if action == "missing files":
-            # A copy of the program in an empty folder: no issue folder beside it either.
-            cwd = tempfile.mkdtemp()
+            # A copy of the program in an empty folder: no issue folder beside it either, and
+            # the same empty folder in place of the installed one, whatever this machine has.
+            cwd = tempfile.mkdtemp(prefix="moxel-terminal-")
             moxel = shutil.copy(moxel, cwd)
+            env["MOXEL_TEST_DATA_DIR"] = cwd
         if action == "no display":
             del env["DISPLAY"]
         if action == "no player":

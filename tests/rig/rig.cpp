@@ -3,19 +3,21 @@
 #include <png.h>
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/pc/frame.h"
 #include "platform/pc/software_player.h"
 #include "shell/lifecycle.h"
+#include "temp_dir.h"
 
 namespace rig {
 
 std::filesystem::path tempFolder(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() / ("moxel-test-" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
+  // Kept until the test program ends: the callers hold only the path.
+  static std::vector<std::unique_ptr<TempDir>> folders;
+  folders.push_back(std::make_unique<TempDir>("moxel-test-" + name));
+  return folders.back()->path();
 }
 
 Rig::Rig(std::filesystem::path folder) {

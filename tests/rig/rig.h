@@ -23,7 +23,8 @@ struct RigTimeout {
   uint64_t frame;
 };
 
-// A fresh, empty folder under the system's temporary folder, for a test's own files.
+// A fresh, empty folder of its own under the system's temporary folder (two test runs side
+// by side never share one), for a test's own files; removed when the test program ends.
 std::filesystem::path tempFolder(const std::string& name);
 
 // Key events and mouse buttons as a host has them go through the hosts' own input path

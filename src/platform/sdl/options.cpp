@@ -454,7 +454,13 @@ std::optional<std::string> manualPage(std::string_view manualTemplate) {
   return page;
 }
 
-std::vector<IssuePlace> issuePlaces(const Settings& settings, const fs::path& programFolder) {
+fs::path configuredDataFolder(const Environment& environment) {
+  const char* standIn = environment("MOXEL_TEST_DATA_DIR");
+  return standIn != nullptr && *standIn != '\0' ? fs::path(standIn) : fs::path(MOXEL_DATA_DIR);
+}
+
+std::vector<IssuePlace> issuePlaces(const Settings& settings, const fs::path& programFolder,
+                                    const fs::path& dataFolder) {
   // A person who names a folder means that folder: a file missing there is reported, not
   // looked for elsewhere.
   if (!settings.issueGiven.empty()) {
@@ -478,7 +484,7 @@ std::vector<IssuePlace> issuePlaces(const Settings& settings, const fs::path& pr
       add(relocated.string(), relocated);
     }
   }
-  add(MOXEL_DATA_DIR, MOXEL_DATA_DIR);
+  add(dataFolder.string(), dataFolder);
   return places;
 }
 
@@ -538,7 +544,7 @@ Settings settingsForProcess(int argc, char** argv) {
     case Options::Action::Run: break;
   }
   Settings settings = o.settings;
-  locateIssue(settings, issuePlaces(settings, programFolder()));
+  locateIssue(settings, issuePlaces(settings, programFolder(), configuredDataFolder(environment)));
   return settings;
 }
 

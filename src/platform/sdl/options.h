@@ -73,11 +73,18 @@ std::string versionText();
 // variables of the option table. Nothing when the template lacks one of them.
 std::optional<std::string> manualPage(std::string_view manualTemplate);
 
+// The installed data folder the program was configured for. The tests stand a folder of
+// their own in for it with MOXEL_TEST_DATA_DIR, so that what this machine has installed
+// takes no part in them; it is no setting for people and --help leaves it out.
+std::filesystem::path configuredDataFolder(const Environment& environment);
+
 // The folders to look in, in order. A folder the person named (--issue DIR, else
 // MOXEL_ISSUE) is the only one. Otherwise: the current folder, the `issue` folder beside
-// the program (the build tree), the installed data folder (found beside the program and
-// as configured). `programFolder` empty: the two beside the program are left out.
-std::vector<IssuePlace> issuePlaces(const Settings& settings, const std::filesystem::path& programFolder);
+// the program (the build tree), the installed data folder (found beside the program, and
+// `dataFolder`, the configured one). `programFolder` empty: the two beside the program are
+// left out.
+std::vector<IssuePlace> issuePlaces(const Settings& settings, const std::filesystem::path& programFolder,
+                                    const std::filesystem::path& dataFolder);
 // Fills issueFolder, issuePlaces and issueFound: the first folder that holds both files;
 // failing that the first that holds either, so the program names the one that is missing;
 // failing that the first folder (the one named, or the current folder).
