@@ -34,7 +34,10 @@ bool PlayedKeys::frame(uint64_t frame) {
     idleWait_ = m.idleWait;
     m.idleWait = false;
   }
-  const bool ready = frame >= nextAt_ && stillFrames_ >= kStillFrames && host_.input.allKeysUp();
+  // The program's keyboard handler is its last step of start-up: before it, a key is the
+  // BIOS's and lost.
+  const bool handlerIn = host_.machine.pic.vectors[9] != pc::kBiosKeyboardHandler;
+  const bool ready = handlerIn && frame >= nextAt_ && stillFrames_ >= kStillFrames && host_.input.allKeysUp();
   if (ready && !queue_.empty()) {
     const uint16_t usage = queue_.front();
     queue_.pop_front();
