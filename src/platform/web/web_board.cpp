@@ -41,8 +41,8 @@ EM_JS(void, page_screen_rect, (double* rect), {
 namespace web {
 
 namespace {
-constexpr const char* kScreen = "#screen";  // the canvas
-// The pointer's surface: the canvas and the page's text over it.
+// The pointer's surface: the canvas and the page's text over it (the canvas itself would
+// not hear the pointer over the text).
 constexpr const char* kPointerSurface = "#display";
 constexpr int kTextAreaHeight = 320;
 // Played keys give the browser a turn this often, in milliseconds of the wall's time.
