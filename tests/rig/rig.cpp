@@ -85,6 +85,7 @@ void Rig::waitUntil(uint64_t deadline, bool wakeOnInput) {
 void Rig::present(const pc::Machine&) {
   ++presents;
   if (recordFrames && machine.frameChange.any()) shownFrames.emplace_back(frame(), screenHash());
+  if (onPresent) onPresent();
 }
 
 uint64_t Rig::screenHash() const {

@@ -51,6 +51,8 @@ class Rig : public host::Host {
   std::function<void(uint64_t frame)> onFrame;
   // Also at every frame, for a test's own tracing; sessions leave it alone.
   std::function<void(uint64_t frame)> trace;
+  // At every frame presented, with the machine's frameChange for it.
+  std::function<void()> onPresent;
 
   // Runs `entry` (the program by default) on this machine; the exit code, or nothing
   // when the entry returned.

@@ -216,3 +216,147 @@ test("with ?keys=2912 the sound starts at the first key and F3 silences it", asy
   assert.deepEqual(problems, []);
   await page.close();
 });
+
+// The text layer's lines, and where each lies over the canvas in screen pixels.
+async function textLayer(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById("screen").getBoundingClientRect();
+    return [...document.querySelectorAll("#text-layer .line")].map((e) => {
+      const r = e.getBoundingClientRect();
+      return { text: e.textContent, box: [(r.left - c.left) * 640 / c.width, (r.top - c.top) * 480 / c.height,
+                                          r.width * 640 / c.width, r.height * 480 / c.height] };
+    });
+  });
+}
+
+const reading = (page) => page.evaluate(() => moxelPage.reading());
+async function arrived(page, want, what) {
+  await until(page, (w) => {
+    const r = moxelPage.reading();
+    return !r.busy && Object.entries(w).every(([k, v]) => r[k] === v);
+  }, what, 15000, want);
+}
+
+// The layer holds the page's text as the rig's table and archive have it, each line over its
+// row; the browser's find finds `word` in it; the live region names the page.
+async function expectText(page, name, word, said) {
+  const want = fs.readFileSync(path.join(frames, `${name}.txt`), "utf8").split("\n").slice(0, 20);
+  await until(page, (w) => [...document.querySelectorAll("#text-layer .line")].map((e) => e.textContent).join("\n") === w,
+              `the text of ${name}`, 5000, want.join("\n"));
+  const lines = await textLayer(page);
+  lines.forEach(({ box: [x, y, w, h] }, row) => {
+    const near = (a, b) => Math.abs(a - b) < 0.5;
+    assert.ok(near(x, 0) && near(y, 16 * row) && near(w, 640) && near(h, 16), `${name}: line ${row} lies at ${[x, y, w, h]}`);
+  });
+  const found = await page.evaluate((w) => {
+    getSelection().removeAllRanges();
+    if (!window.find(w, false, false, true)) return "not found";
+    const node = getSelection().anchorNode;
+    return node?.parentElement?.closest("#text-layer") ? getSelection().toString() : "found elsewhere";
+  }, word);
+  assert.equal(found, word, `${name}: the browser's find`);
+  assert.equal(await page.$eval("#page-name", (e) => e.textContent), said);
+  assert.equal(await page.$eval("#text-layer", (e) => e.getAttribute("aria-label")), said);
+}
+
+test("the text of the page lies over the canvas, follows the pages and is found, selected and named", async () => {
+  const { page, problems } = await open("?keys=5");
+  await arrived(page, { kind: "contents", page: 1 }, "the contents");
+  let p = await screenPoint(page, 300, 420);
+  await page.mouse.move(p.x, p.y);
+  await settle(page);
+  for (let i = 0; i < 3; ++i) await tap(page, "ArrowRight", 500);
+  await until(page, () => location.hash === "#contents-4", "the address of contents page 4");
+  await expectText(page, "contents-4", "Soggy", "Contents, page 4 of 6");
+
+  // Addresses followed from here: the help, then the party report's page with its picture.
+  await page.evaluate(() => { location.hash = "#article-1-page-1"; });
+  await arrived(page, { kind: "article", article: 1, page: 1 }, "the help's page 1");
+  await expectText(page, "article-1-page-1", "QUICKSETUP", "Help, page 1 of 2");
+  await page.evaluate(() => { location.hash = "#article-19-page-5"; });
+  await arrived(page, { kind: "article", article: 19, page: 5 }, "the party report's page 5");
+  await expectText(page, "article-19-page-5", "cucumber", "Soggy Bits '95 - the party report, page 5 of 7");
+
+  // Dragged over row 1 from the left of its column 1 to the left of column 33: the words
+  // under the pointer, which the canvas draws there, are selected.
+  await page.evaluate(() => getSelection().removeAllRanges());
+  p = await screenPoint(page, 8 + 2, 16 + 8);
+  await page.mouse.move(p.x, p.y);
+  await page.mouse.down();
+  p = await screenPoint(page, 8 * 33 + 2, 16 + 8);
+  await page.mouse.move(p.x, p.y, { steps: 8 });
+  await page.mouse.up();
+  assert.equal(await page.evaluate(() => getSelection().toString()), "Then the moment everybody waited");
+  const { kind, article, page: shown, count, busy } = await reading(page);
+  assert.deepEqual({ kind, article, shown, count, busy }, { kind: "article", article: 19, shown: 5, count: 7, busy: false });
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("#article-19-page-5 opened fresh shows the page as the rig draws it; the address follows the reader", async () => {
+  const { page, problems } = await open("?keys=5#article-19-page-5");
+  await arrived(page, { kind: "article", article: 19, page: 5 }, "the party report's page 5");
+  const { firstPageAt, arrivedAt } = await page.evaluate(() => moxelPage.readingTimes());
+  assert.ok(firstPageAt > 0 && arrivedAt - firstPageAt < 2000,
+            `there ${Math.round(arrivedAt - firstPageAt)} ms after the contents appeared`);
+  const p = await screenPoint(page, 300, 420);
+  await page.mouse.move(p.x, p.y);
+  await expectFrame(page, "article-19-page-5");
+  await tap(page, "ArrowRight");
+  await until(page, () => location.hash === "#article-19-page-6", "the address of page 6");
+  assert.equal(await page.evaluate(() => location.search), "?keys=5");
+  await settle(page);
+  await tap(page, "Escape");
+  await until(page, () => location.hash === "#contents-4", "the contents page the article is on");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("an address of no page opens the contents", async () => {
+  for (const hash of ["#article-19-page-8", "#contents-7", "#somewhere"]) {
+    const { page, problems } = await open(`?keys=5${hash}`);
+    await until(page, () => location.hash === "#contents-1", `${hash}: the address of the contents`);
+    await sleep(300);
+    const { kind, page: shown, busy } = await reading(page);
+    assert.deepEqual({ kind, shown, busy }, { kind: "contents", shown: 1, busy: false }, hash);
+    assert.deepEqual(problems, []);
+    await page.close();
+  }
+});
+
+test("searching the issue: a search for wristbands lists the party report, a result takes the reader there", async () => {
+  const { page, problems } = await open("?keys=5");
+  await arrived(page, { kind: "contents", page: 1 }, "the contents");
+  await settle(page);
+  await page.click("#search");
+  await page.keyboard.type("wristbands");
+  await until(page, () => !document.getElementById("search-results").hidden, "the results");
+  const results = await page.$$eval("#search-results a", (list) => list.map((a) => [a.getAttribute("href"),
+                                                                                   a.querySelector(".where").textContent]));
+  assert.deepEqual(results, [["#article-19-page-2", "Soggy Bits '95 - the party report, page 2 of 7, line 8"]]);
+  assert.equal(await page.$eval("#search-results .text", (e) => e.textContent),
+               "told everybody proudly. By Saturday the orgas had sold 587 wristbands,");
+  assert.equal(await page.$eval("#search-results .summary", (e) => e.textContent), "1 line found.");
+  // All the words asked for, on one line, in any case.
+  await page.evaluate(() => { document.getElementById("search").value = ""; });
+  await page.keyboard.type("VOTE wristband");
+  await until(page, () => document.querySelectorAll("#search-results a").length === 2, "two lines");
+  assert.deepEqual(await page.$$eval("#search-results .where", (list) => list.map((e) => e.textContent)), [
+    "Soggy Bits '95 - the party report, page 2 of 7, line 4",
+    "Soggy Bits '95 - the results, page 1 of 4, line 5",
+  ]);
+  // Keys typed in the field are the field's, not the reader's.
+  await tap(page, "ArrowRight");
+  await tap(page, "Enter");
+  await sleep(300);
+  assert.equal(await page.evaluate(() => location.hash), "#contents-1");
+  await page.click("#search-results li:first-child a");
+  await arrived(page, { kind: "article", article: 19, page: 2 }, "the result's page");
+  assert.equal(await page.evaluate(() => location.hash), "#article-19-page-2");
+  assert.equal(await page.$eval("#search-results", (e) => e.hidden), true);
+  // Back goes to the page before the result.
+  await page.goBack();
+  await arrived(page, { kind: "contents", page: 1 }, "the contents again");
+  assert.deepEqual(problems, []);
+  await page.close();
+});

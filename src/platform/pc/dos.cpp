@@ -98,6 +98,7 @@ Result openFile(const char* name, uint8_t access) {
   for (size_t h = 5; h < m.dos.handles.size(); ++h) {
     if (m.dos.handles[h] == -1) {
       m.dos.handles[h] = fd;
+      m.dos.names[h] = fileName;
       m.dos.lastOpened = fileName;
       return {false, static_cast<uint16_t>(h), 0};
     }
@@ -132,6 +133,8 @@ Result readFile(uint16_t handle, void* destination, uint16_t count) {
   m.deliverInterrupts();
   int* fd = hostHandle(m, handle);
   if (fd == nullptr) return fail(kInvalidHandle);
+  // Where the read begins, for the observer; DOS's positions are 32-bit.
+  const off_t from = m.dos.readObserver ? ::lseek(*fd, 0, SEEK_CUR) : 0;
   size_t done = 0;
   auto* bytes = static_cast<uint8_t*>(destination);
   while (done < count) {
@@ -142,6 +145,9 @@ Result readFile(uint16_t handle, void* destination, uint16_t count) {
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
+  }
+  if (m.dos.readObserver && done > 0 && from >= 0) {
+    m.dos.readObserver(m.dos.names[handle], static_cast<uint32_t>(from), {bytes, done});
   }
   m.deliverInterrupts();
   return {false, static_cast<uint16_t>(done), 0};
@@ -154,6 +160,7 @@ Result closeFile(uint16_t handle) {
   if (fd == nullptr) return fail(kInvalidHandle);
   ::close(*fd);
   *fd = -1;
+  m.dos.names[handle].clear();
   return {};
 }
 

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cpu.h"
@@ -93,6 +95,11 @@ struct Dos {
   uint32_t opens = 0;
   std::vector<uint8_t> openModes;  // the access code of every open, for the tests
   std::string lastOpened;          // the name of the last file that did open
+  std::array<std::string, 20> names;  // the name each open handle was opened by
+  // Every read that delivered bytes: the file's name, where in the file it began, and the
+  // bytes as the program got them. A host follows what the program reads through it (the
+  // web page: which page of the archive is on the screen); nothing of the model needs it.
+  std::function<void(std::string_view file, uint32_t offset, std::span<const uint8_t> data)> readObserver;
 };
 
 // The console layer.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "content/tables.h"
 #include "platform/host/keymap.h"
 #include "platform/host/refusal.h"
 #include "platform/pc/frame.h"
@@ -24,6 +25,13 @@ EM_JS(int, page_audio_open, (int rate, int channels), { return Module.page.audio
 EM_JS(void, page_audio_close, (), { Module.page.audioClose(); });
 EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
 EM_JS(void, page_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
+// What the screen shows (shown_page.h): the kind (0 nothing known, 1 contents, 2 an
+// article's page), the contents page and its highlighted row, the article's block of the
+// archive and its page on the screen.
+EM_JS(void, page_shown, (int kind, int contentsPage, int row, double blockOffset, double blockBytes, int page), {
+  Module.page.shown({ kind, contentsPage, row, blockOffset, blockBytes, page });
+});
+EM_JS(void, page_keys_played, (), { Module.page.keysPlayed(); });
 // Where the canvas is in the page: left, top, width and height in CSS pixels, unrounded.
 EM_JS(void, page_screen_rect, (double* rect), {
   const r = document.getElementById("screen").getBoundingClientRect();
@@ -33,7 +41,12 @@ EM_JS(void, page_screen_rect, (double* rect), {
 namespace web {
 
 namespace {
-constexpr const char* kScreen = "#screen";  // the canvas
+// The pointer's surface: the canvas and the page's text over it (the canvas itself would
+// not hear the pointer over the text).
+constexpr const char* kPointerSurface = "#display";
+constexpr int kTextAreaHeight = 320;
+// Played keys give the browser a turn this often, in milliseconds of the wall's time.
+constexpr double kTurnMs = 30;
 constexpr uint16_t kUsageC = 6;
 // The console waits for a key in steps this long (milliseconds).
 constexpr int kConsolePollMs = 16;
@@ -46,29 +59,37 @@ WebBoard::WebBoard(std::string keysAhead) : start_(emscripten_get_now()) {
   console.typeAhead(keysAhead);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
-  emscripten_set_mousedown_callback(kScreen, this, true, onMouse);
-  emscripten_set_mousemove_callback(kScreen, this, true, onMouse);
+  emscripten_set_mousedown_callback(kPointerSurface, this, true, onMouse);
+  emscripten_set_mousemove_callback(kPointerSurface, this, true, onMouse);
   // A button let go outside the canvas still comes up.
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, onMouse);
-  emscripten_set_touchstart_callback(kScreen, this, true, onTouch);
-  emscripten_set_touchmove_callback(kScreen, this, true, onTouch);
-  emscripten_set_touchend_callback(kScreen, this, true, onTouch);
-  emscripten_set_touchcancel_callback(kScreen, this, true, onTouch);
+  emscripten_set_touchstart_callback(kPointerSurface, this, true, onTouch);
+  emscripten_set_touchmove_callback(kPointerSurface, this, true, onTouch);
+  emscripten_set_touchend_callback(kPointerSurface, this, true, onTouch);
+  emscripten_set_touchcancel_callback(kPointerSurface, this, true, onTouch);
   // A page that loses focus never hears the keys come up.
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, onBlur);
+  machine.dos.readObserver = [this](std::string_view file, uint32_t offset, std::span<const uint8_t> data) {
+    shownPage_.archiveRead(file, offset, data);
+  };
 }
 
 WebBoard::~WebBoard() {
   emscripten_html5_remove_all_event_listeners();
+  machine.dos.readObserver = nullptr;
   if (pageBoard == this) pageBoard = nullptr;
 }
 
 uint64_t WebBoard::wallMicros() {
   const double ms = emscripten_get_now() - start_;
-  return ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1000.0);
+  return (ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1000.0)) + ahead_;
 }
 
 void WebBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
+  if (playedKeys_.active()) {
+    playKeys(deadline);
+    return;
+  }
   const uint64_t events = machine.inputEvents;
   for (;;) {
     input.handOver();
@@ -91,6 +112,32 @@ void WebBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
   }
 }
 
+// Played keys run the program's clock ahead: every wait ends at once, so the way to a page
+// deep in an article takes the program's work, not the seconds of its fades. The frames on
+// the way are not shown.
+void WebBoard::playKeys(uint64_t deadline) {
+  input.handOver();
+  const uint64_t now = wallMicros();
+  if (deadline > now) ahead_ += deadline - now;
+  if (playedKeys_.frame(pc::Machine::frameAt(wallMicros()))) {
+    reportShown();
+    page_keys_played();
+    return;
+  }
+  // The browser still gets a turn now and then, for the sound.
+  if (emscripten_get_now() - lastTurn_ > kTurnMs) {
+    emscripten_sleep(0);
+    lastTurn_ = emscripten_get_now();
+  }
+}
+
+void WebBoard::reportShown() {
+  const Shown& s = shownPage_.shown();
+  if (s == reported_) return;
+  reported_ = s;
+  page_shown(static_cast<int>(s.kind), s.contentsPage, s.row, s.blockOffset, s.blockBytes, s.page);
+}
+
 bool WebBoard::openScreen() {
   if (!screenOpen_) {
     screenOpen_ = true;
@@ -107,8 +154,16 @@ void WebBoard::closeScreen() {
 
 void WebBoard::present(const pc::Machine& machine) {
   if (!screenOpen_) return;
+  shownPage_.update();
+  if (playedKeys_.active()) {
+    playedKeys_.presented(machine.frameChange.any());
+    redraw_ = true;
+    return;
+  }
+  reportShown();
   // An unchanged frame is not drawn again: the machine has compared it with the one before.
-  if (!machine.frameChange.any()) return;
+  if (!machine.frameChange.any() && !redraw_) return;
+  redraw_ = false;
   constexpr size_t kPixels = size_t{pc::kScreenWidth} * pc::kScreenHeight;
   pixels_.resize(kPixels);
   pc::renderFrame(machine, pixels_.data(), pc::kScreenWidth);
@@ -203,14 +258,15 @@ bool WebBoard::key(const EmscriptenKeyboardEvent& event, bool down) {
 EM_BOOL WebBoard::onMouse(int type, const EmscriptenMouseEvent* event, void* self) {
   auto* board = static_cast<WebBoard*>(self);
   if (!board->screenOpen_) return EM_FALSE;
-  if (type != EMSCRIPTEN_EVENT_MOUSEUP) board->pointerAt(event->clientX, event->clientY);
+  const bool overText = type != EMSCRIPTEN_EVENT_MOUSEUP && board->pointerAt(event->clientX, event->clientY);
   if (type != EMSCRIPTEN_EVENT_MOUSEMOVE) board->input.buttons((event->buttons & 1) != 0, (event->buttons & 2) != 0);
-  return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
+  // Over the text a press may begin a selection of the page's text.
+  return type == EMSCRIPTEN_EVENT_MOUSEDOWN && !overText ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL WebBoard::onTouch(int type, const EmscriptenTouchEvent* event, void* self) {
   auto* board = static_cast<WebBoard*>(self);
-  if (!board->screenOpen_) return EM_TRUE;
+  if (!board->screenOpen_) return EM_FALSE;  // the console's answers are tapped
   // One finger is the pointer: where it touches, the left button goes down.
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& t = event->touches[i];
@@ -227,18 +283,29 @@ EM_BOOL WebBoard::onBlur(int, const EmscriptenFocusEvent*, void* self) {
   return EM_FALSE;
 }
 
-void WebBoard::pointerAt(long clientX, long clientY) {
+bool WebBoard::pointerAt(long clientX, long clientY) {
   // The canvas may be shown at any size and at a fractional place: its drawing buffer is
   // the screen's 640 x 480.
   double rect[4] = {};
   page_screen_rect(rect);
   input.pointerAt({rect[0], rect[1], rect[2], rect[3]}, static_cast<double>(clientX), static_cast<double>(clientY));
+  return rect[3] > 0 && (static_cast<double>(clientY) - rect[1]) * pc::kScreenHeight / rect[3] < kTextAreaHeight;
 }
 
 // The page's audio output pulls the next frames.
 extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* moxel_render_audio(int frames) {
   return pageBoard != nullptr ? pageBoard->pullAudio(frames) : nullptr;
 }
+
+// A key the page plays for the reader, named as KeyboardEvent.code names it.
+extern "C" EMSCRIPTEN_KEEPALIVE void moxel_play_key(const char* code) {
+  if (pageBoard != nullptr) pageBoard->playKey(usageFromCode(code));
+}
+
+// The program's own tables, for the page's text of the contents and its search: the six
+// contents pages (TextPages back to back) and the articles' first pages.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* moxel_contents_pages() { return moxel::MenuPages[0].data(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const uint16_t* moxel_article_index() { return moxel::ArticleIndex.data(); }
 
 // A key typed with the page's own keys: a touch screen's digits, or an answer tapped on
 // the console.

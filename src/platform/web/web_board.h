@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/web/played_keys.h"
+#include "platform/web/shown_page.h"
 
 namespace web {
 
@@ -38,6 +40,8 @@ class WebBoard : public host::Host {
   const int16_t* pullAudio(int frames);
   // A keystroke for the text console from the page itself (a touch screen has no keys).
   void typeConsoleKey(char key);
+  // A key the page plays for the reader, to bring it to the page of an address.
+  void playKey(uint16_t usage) { playedKeys_.add(usage); }
 
  protected:
   bool openAudioDevice(int rate, int channels) override;
@@ -50,12 +54,23 @@ class WebBoard : public host::Host {
   static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* self);
   static EM_BOOL onBlur(int type, const EmscriptenFocusEvent* event, void* self);
   bool key(const EmscriptenKeyboardEvent& event, bool down);
-  void pointerAt(long clientX, long clientY);  // CSS pixels of the page's viewport
+  // CSS pixels of the page's viewport; true when the point is over the text area.
+  bool pointerAt(long clientX, long clientY);
+  void playKeys(uint64_t deadline);
+  void reportShown();
 
   double start_ = 0;
   bool screenOpen_ = false;
   std::vector<uint32_t> pixels_;      // the frame as the canvas takes it: R, G, B, A bytes
   std::vector<int16_t> audioBuffer_;
+  // The text page on the screen, as the page was last told of it.
+  ShownPage shownPage_{machine, moxel::MenuPages};
+  Shown reported_;
+  // While keys are played the program's clock runs this far ahead of the wall's.
+  PlayedKeys playedKeys_{*this};
+  uint64_t ahead_ = 0;
+  double lastTurn_ = 0;  // when the browser last had a turn during played keys
+  bool redraw_ = false;  // frames went unshown: the next one is drawn whole
 };
 
 }  // namespace web

@@ -4,6 +4,7 @@
 import { createAudioOutput } from "./audio.js";
 import { createConsole } from "./console.js";
 import { createEndScreen } from "./end.js";
+import { createReading } from "./reading.js";
 import { createScreen } from "./screen.js";
 
 const $ = (id) => document.getElementById(id);
@@ -27,6 +28,11 @@ const textConsole = createConsole({
 const screen = createScreen({ canvas: $("screen"), reader: $("reader"), fullscreenButton: $("fullscreen") });
 const audio = createAudioOutput({ program, note: $("sound-note") });
 const endScreen = createEndScreen({ element: $("ended"), restart: $("restart"), screen, textConsole });
+const reading = createReading({
+  program, layer: $("text-layer"), announcer: $("page-name"),
+  searchField: $("search"), searchPanel: $("search-results"), onFollow: () => $("search").blur(),
+});
+let archive = null;  // glomwick's bytes, for the page's text
 const status = $("status");
 function setStatus(text) { status.textContent = text; }
 
@@ -37,6 +43,8 @@ const moxelPage = window.moxelPage = {
   frames: 0,           // frames drawn on the canvas
   lastFrameAt: 0,      // performance.now() of the last
   exitCode: null,
+  reading: () => reading.state(),
+  readingTimes: () => reading.times(),
 };
 
 Object.assign(program, {
@@ -48,7 +56,10 @@ Object.assign(program, {
       if (shown && !moxelPage.screenAt) moxelPage.screenAt = performance.now();
       screen.setShown(shown);
       textConsole.setHidden(shown);
+      if (!shown) reading.screenClosed();
     },
+    shown: reading.shown,
+    keysPlayed: reading.keysPlayed,
     present(ptr) {
       screen.present(program.HEAPU8, ptr);
       moxelPage.frames++;
@@ -70,13 +81,17 @@ Object.assign(program, {
     issueData.then((buffers) => {
       program.FS.mkdir("/issue");
       issueFiles.forEach((name, i) => program.FS.writeFile(`/issue/${name}`, new Uint8Array(buffers[i])));
+      archive = new Uint8Array(buffers[0]);
       program.FS.chdir("/issue");
       program.removeRunDependency("issue");
     }, (e) => {
       setStatus(`The issue files could not be loaded: ${e.message}`);
     });
   }],
-  onRuntimeInitialized() { setStatus(""); },
+  onRuntimeInitialized() {
+    setStatus("");
+    reading.start(archive);
+  },
   onAbort(what) { setStatus(`The reader stopped: ${what}`); },
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),

@@ -1,0 +1,59 @@
+#include "platform/web/played_keys.h"
+
+#include "platform/host/host.h"
+
+namespace web {
+
+namespace {
+// Frames after a tap before the next: the key is down for a frame, up for the next, and the
+// reader acts in the frame after; a page's flash begins within two more.
+constexpr uint64_t kGapFrames = 6;
+// Frames without a change before the reader counts as ready: longer than any pause inside
+// a page's drawing.
+constexpr uint32_t kStillFrames = 4;
+// The most frames one key may take: a page's flash is 18.
+constexpr uint64_t kFramesPerKey = 60;
+// The reader's text area, where the pointer would choose the contents row.
+constexpr int kTextAreaHeight = 320;
+}  // namespace
+
+void PlayedKeys::add(uint16_t usage) {
+  if (usage != 0) queue_.push_back(usage);
+}
+
+bool PlayedKeys::frame(uint64_t frame) {
+  if (!active_) {
+    if (queue_.empty()) return false;
+    active_ = true;
+    stillFrames_ = 0;
+    nextAt_ = frame + kGapFrames;
+    giveUpAt_ = frame + kFramesPerKey * (queue_.size() + 1);
+    pc::Machine& m = host_.machine;
+    if (m.mouse.y < kTextAreaHeight) m.mouseMoved(kRestX, kRestY);
+    // Every frame is presented meanwhile, so that the stillness is seen.
+    idleWait_ = m.idleWait;
+    m.idleWait = false;
+  }
+  // The program's keyboard handler is its last step of start-up: before it, a key is the
+  // BIOS's and lost.
+  const bool handlerIn = host_.machine.pic.vectors[9] != pc::kBiosKeyboardHandler;
+  const bool ready = handlerIn && frame >= nextAt_ && stillFrames_ >= kStillFrames && host_.input.allKeysUp();
+  if (ready && !queue_.empty()) {
+    const uint16_t usage = queue_.front();
+    queue_.pop_front();
+    host_.input.key(usage, true, false, false);
+    host_.input.key(usage, false, false, false);  // held back until the press has been seen
+    nextAt_ = frame + kGapFrames;
+    stillFrames_ = 0;
+    return false;
+  }
+  if ((ready && queue_.empty()) || frame >= giveUpAt_) {
+    queue_.clear();
+    active_ = false;
+    host_.machine.idleWait = idleWait_;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace web
