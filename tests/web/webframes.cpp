@@ -12,6 +12,22 @@ void writeRgb(const rig::Rig& rig, const std::string& path) {
   const std::vector<uint8_t> rgb = rig.screenRgb();
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
 }
+
+// The quicksetup answered with the page's buttons (a card, 44 KHz, IRQ 5, port 220h), then
+// the mouse alone: over a row, which the contents select, to the panel's right arrow, which
+// turns to the second contents page, and a click on the row there opens its article ("How to
+// contact us").
+int mouseOnlyFrames(const std::string& issue, const std::string& out) {
+  rig::Rig rig(issue);
+  rig.typeKeys("2932");
+  rig::Session s(rig);
+  constexpr uint64_t kSettle = 40;
+  s.mouse(200, 120).wait(kSettle);
+  s.click(573, 403).wait(kSettle).check([&] { writeRgb(rig, out + "/mouse-contents2.rgb"); });
+  s.click(200, 120).wait(kSettle).check([&] { writeRgb(rig, out + "/mouse-article.rgb"); });
+  s.tap(moxel::kKeyEsc).wait(kSettle).tap(moxel::kKeyEsc);
+  return s.run();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,5 +50,6 @@ int main(int argc, char** argv) {
   s.click(573, 403).wait(kSettle).check([&] { writeRgb(rig, out + "/help2-clicked.rgb"); });
   s.tap(moxel::kKeyEsc).wait(kSettle).check([&] { writeRgb(rig, out + "/back.rgb"); });
   s.tap(moxel::kKeyEsc);
-  return s.run();
+  if (const int code = s.run(); code != 0) return code;
+  return mouseOnlyFrames(argv[1], out);
 }

@@ -127,6 +127,12 @@ void WebBoard::typeConsoleKey(char key) {
   if (!screenOpen_) console.typed(std::string(1, key));
 }
 
+void WebBoard::tapKey(uint16_t usage) {
+  if (!screenOpen_) return;
+  input.key(usage, true, false, false);
+  input.key(usage, false, false, false);
+}
+
 std::optional<char> WebBoard::consoleReadKey() {
   // A page's keyboard never ends: the console waits for as long as it takes.
   for (;;) {
@@ -240,10 +246,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* moxel_render_audio(int frames) {
   return pageBoard != nullptr ? pageBoard->pullAudio(frames) : nullptr;
 }
 
-// A key typed with the page's own keys: a touch screen's digits, or an answer tapped on
-// the console.
+// A key typed with the page's own buttons: an answer of the console's question.
 extern "C" EMSCRIPTEN_KEEPALIVE void moxel_console_key(int key) {
   if (pageBoard != nullptr) pageBoard->typeConsoleKey(static_cast<char>(key));
+}
+
+// A key of the page's action bar (a USB usage), pressed and let go at once; the key feed
+// holds the release until the program has seen the key down.
+extern "C" EMSCRIPTEN_KEEPALIVE void moxel_tap_key(int usage) {
+  if (pageBoard != nullptr) pageBoard->tapKey(static_cast<uint16_t>(usage));
 }
 
 }  // namespace web
