@@ -8,9 +8,9 @@ DEB_PACKAGES   := dpkg-dev file
 TEST_PACKAGES  := xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind python3 \
                   desktop-file-utils man-db $(DEB_PACKAGES) lintian
 # The web page: emscripten, and libopenmpt's source unpacked with dpkg-dev; its test and
-# benchmark drive Debian's Chromium from Node.js.
+# benchmark drive Debian's Chromium from Node.js, and the test Firefox ESR too.
 WEB_PACKAGES   := emscripten dpkg-dev python3 nodejs
-WEB_TEST_PACKAGES := chromium
+WEB_TEST_PACKAGES := chromium firefox-esr
 PRESET ?= $(if $(CI),ci,default)
 PREFIX ?= /usr/local
 JOBS   ?= $(shell nproc)
@@ -103,7 +103,7 @@ test-deps:
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 web: web-deps
 	cmake --preset $(PRESET)
-	cmake --build --preset $(PRESET) -j $(JOBS) --target menu_titles issue_files
+	cmake --build --preset $(PRESET) -j $(JOBS) --target menu_titles issue_files icons
 	./tools/fetch-libopenmpt build-web/libopenmpt-src
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DMOXEL_NATIVE_BUILD=$(CURDIR)/build \
 	  $(if $(CI),-DMOXEL_WERROR=ON)
@@ -112,14 +112,14 @@ web: web-deps
 serve-web: web
 	./tools/serve-web build-web/site --port $(PORT)
 
-# The page in headless Chromium, against the rig's frames of the same pages.
+# The page in headless Chromium and Firefox ESR, against the rig's frames of the same pages.
 test-web: web test-deps
 	@./tools/ensure-packages $(WEB_TEST_PACKAGES)
 	cmake --build --preset $(PRESET) -j $(JOBS) --target webframes
 	mkdir -p build/web-frames
 	build/tests/web/webframes build/issue build/web-frames
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
-	MOXEL_SITE=build-web/site MOXEL_FRAMES=build/web-frames node --test --test-concurrency=1 tests/web/web_test.mjs
+	MOXEL_SITE=build-web/site MOXEL_FRAMES=build/web-frames node --test --test-concurrency=1 tests/web/*_test.mjs
 
 # The page's figures of the README.
 bench-web: web test-deps

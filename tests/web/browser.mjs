@@ -1,10 +1,12 @@
-// What the web page's test and benchmark share: the page's server, Debian's Chromium through
-// puppeteer-core, and reading the page's state.
+// What the web page's tests and benchmark share: the page's server, Debian's Chromium and
+// Firefox ESR through puppeteer-core, and reading the page's state.
+import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -44,6 +46,38 @@ export async function launch() {
     fs.rmSync(profile, { recursive: true, force: true });
   };
   return browser;
+}
+
+// Debian's Firefox ESR, headless, in a fresh profile, driven through WebDriver BiDi.
+export async function launchFirefox() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "moxel-firefox-"));
+  const browser = await puppeteer.launch({
+    browser: "firefox",
+    executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
+    headless: true,
+    userDataDir: profile,
+    extraPrefsFirefox: {
+      // Nothing of its own reaching out to the network.
+      "app.update.enabled": false,
+      "browser.safebrowsing.malware.enabled": false,
+      "browser.safebrowsing.phishing.enabled": false,
+      "network.captive-portal-service.enabled": false,
+      "network.connectivity-service.enabled": false,
+    },
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// A copy of the site in a fresh folder, for a test that damages or removes its files.
+export function copySite(site) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), "moxel-site-"));
+  fs.cpSync(site, copy, { recursive: true });
+  return copy;
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -95,6 +129,75 @@ export async function canvasRgb(page) {
     return btoa(parts.join(""));
   });
   return Buffer.from(text, "base64");
+}
+
+// Compares the canvas, once it has settled, with the rig's frame `name` in the folder
+// `frames`: every pixel, or those of the first `rows` rows. A frame that differs is kept
+// beside the rig's as page-<shot>.rgb with a screenshot.
+export async function expectFrame(page, frames, name, { shot = name, rows = 480 } = {}) {
+  await settle(page);
+  const got = (await canvasRgb(page)).subarray(0, rows * 640 * 3);
+  const want = fs.readFileSync(path.join(frames, `${name}.rgb`)).subarray(0, rows * 640 * 3);
+  assert.equal(got.length, want.length, `${name}: canvas size`);
+  let differ = 0;
+  const box = [640, 480, -1, -1];
+  for (let i = 0; i < got.length; i += 3) {
+    if (got[i] === want[i] && got[i + 1] === want[i + 1] && got[i + 2] === want[i + 2]) continue;
+    ++differ;
+    const x = (i / 3) % 640, y = Math.floor(i / 3 / 640);
+    box[0] = Math.min(box[0], x); box[1] = Math.min(box[1], y);
+    box[2] = Math.max(box[2], x); box[3] = Math.max(box[3], y);
+  }
+  if (differ) {
+    fs.writeFileSync(path.join(frames, `page-${shot}.rgb`), got);
+    await page.screenshot({ path: path.join(frames, `page-${shot}.png`) });
+  }
+  assert.equal(differ, 0, `${name}: ${differ} pixels differ from the rig's frame, within ${box}`);
+}
+
+// The pixels of an 8-bit RGB or RGBA PNG as RGB bytes, with its width and height.
+export function pngRgb(file) {
+  const data = fs.readFileSync(file);
+  assert.equal(data.subarray(1, 4).toString(), "PNG", `${file} is a PNG`);
+  let width = 0, height = 0, type = 0;
+  const idat = [];
+  for (let at = 8; at < data.length;) {
+    const length = data.readUInt32BE(at);
+    const kind = data.subarray(at + 4, at + 8).toString();
+    const body = data.subarray(at + 8, at + 8 + length);
+    if (kind === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.equal(body[8], 8, "8 bits a sample");
+      type = body[9];
+      assert.equal(body[12], 0, "not interlaced");
+    } else if (kind === "IDAT") {
+      idat.push(body);
+    }
+    at += 12 + length;
+  }
+  assert.ok(type === 2 || type === 6, `colour type ${type}`);
+  const bpp = type === 6 ? 4 : 3;
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * bpp;
+  const lines = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= bpp ? lines[y * stride + i - bpp] : 0;
+      const b = y > 0 ? lines[(y - 1) * stride + i] : 0;
+      const c = i >= bpp && y > 0 ? lines[(y - 1) * stride + i - bpp] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      lines[y * stride + i] = (line[i] + predictor) & 0xFF;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0, o = 0; i < lines.length; i += bpp) {
+    rgb[o++] = lines[i]; rgb[o++] = lines[i + 1]; rgb[o++] = lines[i + 2];
+  }
+  return { width, height, rgb };
 }
 
 // Where a pixel of the screen's 640 x 480 lies in the page, at whatever size it is shown: a

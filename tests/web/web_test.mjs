@@ -7,7 +7,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { canvasRgb, launch, peek, screenPoint, settle, sleep, startServer, tap, until } from "./browser.mjs";
+import * as web from "./browser.mjs";
+import { launch, peek, screenPoint, settle, sleep, startServer, tap, until } from "./browser.mjs";
 
 const site = process.env.MOXEL_SITE;
 const frames = process.env.MOXEL_FRAMES;
@@ -35,32 +36,12 @@ async function open(query, viewport = { width: 1000, height: 800 }) {
 
 const consoleText = (page) => page.$eval("#console", (e) => e.textContent);
 
-async function expectFrame(page, name, shot = name) {
-  await settle(page);
-  const got = await canvasRgb(page);
-  const want = fs.readFileSync(path.join(frames, `${name}.rgb`));
-  assert.equal(got.length, want.length, `${name}: canvas size`);
-  let differ = 0;
-  const box = [640, 480, -1, -1];
-  for (let i = 0; i < got.length; i += 3) {
-    if (got[i] === want[i] && got[i + 1] === want[i + 1] && got[i + 2] === want[i + 2]) continue;
-    ++differ;
-    const x = (i / 3) % 640, y = Math.floor(i / 3 / 640);
-    box[0] = Math.min(box[0], x); box[1] = Math.min(box[1], y);
-    box[2] = Math.max(box[2], x); box[3] = Math.max(box[3], y);
-  }
-  if (differ) {
-    fs.writeFileSync(path.join(frames, `page-${shot}.rgb`), got);
-    await page.screenshot({ path: path.join(frames, `page-${shot}.png`) });
-  }
-  assert.equal(differ, 0, `${name}: ${differ} pixels differ from the rig's frame, within ${box}`);
-}
+const expectFrame = (page, name, shot = name) => web.expectFrame(page, frames, name, { shot });
 
 test("the quicksetup on the page's console: keys ahead from ?keys=, then typed ones", async () => {
   const { page, problems } = await open("?keys=2");
   await until(page, () => document.getElementById("console").textContent.includes("Choose mixing rate"),
               "the rate question after the key given ahead");
-  assert.equal(await page.$eval("#keypad", (e) => e.hidden), true, "no digits in the bar where there are keys");
   const text = await consoleText(page);
   for (const line of ["Moxel #04 quicksetup", "Choose sound device", "1  Sound Blaster - mono",
                       "5  No sound - no quality", "1  12 KHz", "9  44 KHz"]) {
@@ -81,15 +62,14 @@ test("the quicksetup on the page's console: keys ahead from ?keys=, then typed o
   await page.close();
 });
 
-test("on a touch screen the quicksetup is answered with the bar's digits or by tapping an answer", async () => {
+test("on a touch screen the quicksetup is answered with the answer buttons or by tapping an answer", async () => {
   const { page, problems } = await open("", { width: 375, height: 667, isMobile: true, hasTouch: true });
   await until(page, () => document.getElementById("console").textContent.includes("5  No sound"), "the first question");
-  assert.equal(await page.$eval("#keypad", (e) => e.hidden), false, "the digits in the bar");
   const tapOn = async (element) => {
     const box = await element.boundingBox();
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
   };
-  await tapOn((await page.$$("#keypad button"))[1]);  // 2: a card, so the rate is asked
+  await tapOn(await page.$("#answers button[data-key='2']"));  // a card, so the rate is asked
   await until(page, () => document.getElementById("console").textContent.includes("9  44 KHz"), "the rate question");
   // Only the question being asked has answers to tap; the cards listed before are text.
   const answers = await page.$$eval("#console .answer", (list) => list.map((e) => e.textContent));
@@ -97,9 +77,11 @@ test("on a touch screen the quicksetup is answered with the bar's digits or by t
   assert.ok(answers[8].endsWith("44 KHz"), answers[8]);
   await tapOn((await page.$$("#console .answer"))[8]);
   await until(page, () => document.getElementById("console").textContent.includes("Soundcard IRQ"), "the IRQ question");
-  for (const digit of [0, 0]) await tapOn((await page.$$("#keypad button"))[digit]);  // IRQ 2, port 210h
+  await tapOn(await page.$("#answers button[data-key='1']"));  // IRQ 2
+  await until(page, () => document.getElementById("console").textContent.includes("Soundcard I/O"), "the I/O question");
+  await tapOn(await page.$("#answers button[data-key='1']"));  // port 210h
   await until(page, () => !document.getElementById("screen").hidden, "the screen after the last answer");
-  assert.equal(await page.$eval("#keypad", (e) => e.hidden), true, "no digits over the screen");
+  assert.equal(await page.$eval("#answers", (e) => e.hidden), true, "no answers over the screen");
   assert.deepEqual(problems, []);
   await page.close();
 });
@@ -114,7 +96,7 @@ test("browsing with ?keys=5: the pages equal the rig's frames, the reader's keys
   const size = await page.$eval("#screen", (c) => [c.width, c.height, c.getBoundingClientRect().width,
                                                    c.getBoundingClientRect().height]);
   assert.deepEqual(size.slice(0, 2), [640, 480], "the drawing buffer is the screen's");
-  assert.ok(Math.abs(size[2] / size[3] - 4 / 3) < 0.01 && size[2] > 640, `scaled up, 4:3: ${size}`);
+  assert.ok(size[2] * 3 === size[3] * 4 && size[2] > 640, `scaled up, exactly 4:3: ${size}`);
 
   // The pointer in canvas pixels at a scale of about 1.56.
   let p = await screenPoint(page, 300, 420);
@@ -148,10 +130,17 @@ test("browsing with ?keys=5: the pages equal the rig's frames, the reader's keys
   assert.equal(await page.$eval("#ended", (e) => e.hidden), false, "the button to start again");
   assert.equal(await page.$eval("#screen", (e) => e.hidden), true);
 
-  // Starting again runs the reader from its dialog.
-  await Promise.all([page.waitForNavigation(), page.click("#restart")]);
+  // Starting again runs the reader from its dialog, from the files the page has: nothing is
+  // fetched again.
+  const requests = [];
+  page.on("request", (r) => { if (!r.url().endsWith("/favicon.png")) requests.push(r.url()); });  // the tab's icon, whenever
+  await page.click("#restart");
   await until(page, () => moxelPage.exitCode === null && !document.getElementById("screen").hidden,
               "the reader running again");
+  p = await screenPoint(page, 300, 420);
+  await page.mouse.move(p.x, p.y);
+  await expectFrame(page, "cover", "cover-again");
+  assert.deepEqual(requests, [], "no request to start again");
   assert.deepEqual(problems, []);
   await page.close();
 });

@@ -48,6 +48,22 @@ void writeText(const uint8_t* page, const std::string& path) {
   }
   std::ofstream(path, std::ios::binary) << text;
 }
+
+// The quicksetup answered with the page's buttons (a card, 44 KHz, IRQ 5, port 220h), then
+// the mouse alone: over a row, which the contents select, to the panel's right arrow, which
+// turns to the second contents page, and a click on the row there opens its article ("How to
+// contact us").
+int mouseOnlyFrames(const std::string& issue, const std::string& out) {
+  rig::Rig rig(issue);
+  rig.typeKeys("2932");
+  rig::Session s(rig);
+  constexpr uint64_t kSettle = 40;
+  s.mouse(200, 120).wait(kSettle);
+  s.click(573, 403).wait(kSettle).check([&] { writeRgb(rig, out + "/mouse-contents2.rgb"); });
+  s.click(200, 120).wait(kSettle).check([&] { writeRgb(rig, out + "/mouse-article.rgb"); });
+  s.tap(moxel::kKeyEsc).wait(kSettle).tap(moxel::kKeyEsc);
+  return s.run();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,20 +103,23 @@ int main(int argc, char** argv) {
     s.tap(moxel::kKeyEsc);
     if (const int code = s.run(); code != 0) return code;
   }
-  // The party report's page 5, with its picture, browsed to by a person with the keys: the
-  // contents' page 4, its row 4 chosen from below, the article and its pages.
-  rig::Rig rig(argv[1]);
-  rig.typeKeys("5");
-  rig::Session s(rig);
-  auto press = [&](uint8_t key, int times = 1) {
-    for (int i = 0; i < times; ++i) s.tap(key).wait(25);
-  };
-  s.mouse(300, 420).wait(40);
-  press(moxel::kKeyRight, 3);
-  press(moxel::kKeyUp, 16);
-  press(moxel::kKeyEnter);
-  press(moxel::kKeyRight, 4);
-  s.wait(40).check([&] { writeRgb(rig, out + "/article-19-page-5.rgb"); });
-  s.tap(moxel::kKeyEsc).wait(40).tap(moxel::kKeyEsc);
-  return s.run();
+  {
+    // The party report's page 5, with its picture, browsed to by a person with the keys: the
+    // contents' page 4, its row 4 chosen from below, the article and its pages.
+    rig::Rig rig(argv[1]);
+    rig.typeKeys("5");
+    rig::Session s(rig);
+    auto press = [&](uint8_t key, int times = 1) {
+      for (int i = 0; i < times; ++i) s.tap(key).wait(25);
+    };
+    s.mouse(300, 420).wait(40);
+    press(moxel::kKeyRight, 3);
+    press(moxel::kKeyUp, 16);
+    press(moxel::kKeyEnter);
+    press(moxel::kKeyRight, 4);
+    s.wait(40).check([&] { writeRgb(rig, out + "/article-19-page-5.rgb"); });
+    s.tap(moxel::kKeyEsc).wait(40).tap(moxel::kKeyEsc);
+    if (const int code = s.run(); code != 0) return code;
+  }
+  return mouseOnlyFrames(argv[1], out);
 }

@@ -15,6 +15,11 @@ KeyFeed::Result Input::key(uint16_t usage, bool down, bool repeat, bool altHeld)
   return keys_.key(machine_, usage, down, repeat, altHeld);
 }
 
+void Input::tap(uint16_t usage) {
+  key(usage, true, false, false);
+  key(usage, false, false, false);
+}
+
 void Input::pointerAt(const PictureArea& area, double x, double y) {
   if (area.width <= 0 || area.height <= 0) return;
   const auto scale = [](double at, double origin, double size, int pixels) {

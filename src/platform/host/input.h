@@ -28,6 +28,9 @@ class Input {
   // A key went down (`repeat`: again, by auto-repeat) or came up. `altHeld`: the host saw
   // either Alt down; an Alt this input path holds counts too.
   KeyFeed::Result key(uint16_t usage, bool down, bool repeat, bool altHeld);
+  // A key pressed and let go at once, by the host itself (a button of its own, a key it
+  // plays): the key feed holds the release until the program has seen the press.
+  void tap(uint16_t usage);
   // Whether the host has reported the key down and not yet up.
   bool isDown(uint16_t usage) const { return usage < down_.size() && down_[usage]; }
   bool allKeysUp() const { return keys_.allUp(); }

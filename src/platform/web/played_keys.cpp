@@ -41,8 +41,7 @@ bool PlayedKeys::frame(uint64_t frame) {
   if (ready && !queue_.empty()) {
     const uint16_t usage = queue_.front();
     queue_.pop_front();
-    host_.input.key(usage, true, false, false);
-    host_.input.key(usage, false, false, false);  // held back until the press has been seen
+    host_.input.tap(usage);
     nextAt_ = frame + kGapFrames;
     stillFrames_ = 0;
     return false;

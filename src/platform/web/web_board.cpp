@@ -182,6 +182,10 @@ void WebBoard::typeConsoleKey(char key) {
   if (!screenOpen_) console.typed(std::string(1, key));
 }
 
+void WebBoard::tapKey(uint16_t usage) {
+  if (screenOpen_) input.tap(usage);
+}
+
 std::optional<char> WebBoard::consoleReadKey() {
   // A page's keyboard never ends: the console waits for as long as it takes.
   for (;;) {
@@ -307,10 +311,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void moxel_play_key(const char* code) {
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* moxel_contents_pages() { return moxel::MenuPages[0].data(); }
 extern "C" EMSCRIPTEN_KEEPALIVE const uint16_t* moxel_article_index() { return moxel::ArticleIndex.data(); }
 
-// A key typed with the page's own keys: a touch screen's digits, or an answer tapped on
-// the console.
+// A key typed with the page's own buttons: an answer of the console's question.
 extern "C" EMSCRIPTEN_KEEPALIVE void moxel_console_key(int key) {
   if (pageBoard != nullptr) pageBoard->typeConsoleKey(static_cast<char>(key));
+}
+
+// A key of the page's action bar (a USB usage), pressed and let go at once; the key feed
+// holds the release until the program has seen the key down.
+extern "C" EMSCRIPTEN_KEEPALIVE void moxel_tap_key(int usage) {
+  if (pageBoard != nullptr) pageBoard->tapKey(static_cast<uint16_t>(usage));
 }
 
 }  // namespace web

@@ -38,10 +38,12 @@ class WebBoard : public host::Host {
 
   // The page's audio output asks for `frames` more frames: 16-bit interleaved samples.
   const int16_t* pullAudio(int frames);
-  // A keystroke for the text console from the page itself (a touch screen has no keys).
+  // A keystroke for the text console from the page's own buttons.
   void typeConsoleKey(char key);
   // A key the page plays for the reader, to bring it to the page of an address.
   void playKey(uint16_t usage) { playedKeys_.add(usage); }
+  // A key of the page's own buttons (a USB usage) pressed and let go, as the keyboard's go.
+  void tapKey(uint16_t usage);
 
  protected:
   bool openAudioDevice(int rate, int channels) override;

@@ -125,6 +125,13 @@ export function createAddressKeeper({ playKeys }) {
       playing = false;
       step();
     },
+    // The program started again: no keys are on their way, and the reader, which starts over,
+    // is followed from its first page.
+    restart() {
+      playing = false;
+      target = null;
+      shown = null;
+    },
     // Whether the reader is on its way to an address, and when it last came to one.
     busy: () => target !== null,
     arrivedAt: () => arrivedAt,

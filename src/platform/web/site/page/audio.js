@@ -1,8 +1,12 @@
 // The audio output: an AudioWorklet (moxel-audio.js) that asks for the player's samples as it
 // needs them, and this side renders them in the program and hands them over. Browsers let a
-// page sound only after a key or a click on it; until then the bar says so.
+// page sound only after a key or a click on it; until then the bar says so. Where there can be
+// no sound, the bar says why, and the reader goes on in silence.
+import { addWorklet } from "./worklet.js";
+
 export function createAudioOutput({ program, note }) {
   const audio = { context: null, node: null, analyser: null, channels: 1 };
+  let problem = "";  // why there is no sound
 
   function startSound() {
     if (audio.context && audio.context.state !== "running") audio.context.resume().catch(() => {});
@@ -11,6 +15,11 @@ export function createAudioOutput({ program, note }) {
     window.addEventListener(type, startSound, { capture: true });
   }
   function noteSound() {
+    if (problem) {
+      note.textContent = problem;
+      note.hidden = false;
+      return;
+    }
     note.hidden = !audio.context || audio.context.state === "running";
   }
 
@@ -40,7 +49,7 @@ export function createAudioOutput({ program, note }) {
     audio.channels = channels;
     context.addEventListener("statechange", noteSound);
     noteSound();
-    await context.audioWorklet.addModule("moxel-audio.js");
+    await addWorklet(context);
     if (audio.context !== context) return;  // closed meanwhile
     const node = new AudioWorkletNode(context, "moxel-output", {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [channels],
@@ -64,8 +73,17 @@ export function createAudioOutput({ program, note }) {
   return {
     // False where the browser has no audio worklets; the output opens in the background.
     open(rate, channels) {
-      if (typeof AudioContext !== "function" || typeof AudioWorkletNode !== "function") return false;
-      openAudio(rate, channels).catch((e) => { console.error("moxel: no audio output:", e); close(); });
+      if (typeof AudioContext !== "function" || typeof AudioWorkletNode !== "function") {
+        problem = "Sound is unavailable: this browser has no audio worklets. The reader goes on in silence.";
+        noteSound();
+        return false;
+      }
+      problem = "";
+      openAudio(rate, channels).catch((e) => {
+        console.warn("moxel: no audio output:", e);
+        problem = `Sound is unavailable: ${e.message} The reader goes on in silence.`;
+        close();
+      });
       return true;
     },
     close,

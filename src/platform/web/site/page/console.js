@@ -1,26 +1,31 @@
 // The text console, shown in the screen's box before the screen opens and after the program
-// ends: the lines the program wrote since it last cleared it, the last 25 of them. The answers
-// of the question being asked can be tapped or clicked, and on a touch screen, which has no
-// keys, the bar holds the digits while the console asks; each types its key through typeKey,
-// as the keyboard would.
-const ROWS = 25;
-// An answer the program lists under its question ("1  12 KHz" and so on).
-const ANSWER = /^[1-9]  \S/;
+// ends: the lines the program wrote since it last cleared it, and the cursor on the row below
+// them, as a terminal's 25 rows show them. While the console asks, the answers of its
+// question are buttons in the answer bar, and its listed answers can be clicked on the console
+// too; each types its key through typeKey, as the keyboard would. The bell character rings
+// the bell instead of being drawn.
+import { createAnswerBar, questionOf } from "./answers.js";
+import { createBell } from "./bell.js";
 
-export function createConsole({ element, keypad, typeKey }) {
+const ROWS = 25;
+const BELL = "\x07";
+
+export function createConsole({ element, answerBar, typeKey }) {
+  const answers = createAnswerBar({ element: answerBar, typeKey });
+  const bell = createBell(element);
   let lines = [];
   let rows = ROWS;  // at the end, the last two rows hold the button to start again
   let ended = false;
-  let touched = matchMedia("(pointer: coarse)").matches;
 
   function show() {
-    const shown = lines.slice(-rows);
-    // Only the answers listed last belong to the question being asked.
-    let answersFrom = shown.length;
-    while (!ended && answersFrom > 0 && ANSWER.test(shown[answersFrom - 1])) --answersFrom;
+    // A terminal scrolls so that the cursor's row is always on the screen: while the cursor
+    // shows, the lines take one row less.
+    const shown = lines.slice(-(ended ? rows : rows - 1));
+    const question = ended ? null : questionOf(shown);
+    const listedFrom = question ? question.listedFrom : shown.length;
     element.replaceChildren();
     shown.forEach((line, i) => {
-      if (i < answersFrom) {
+      if (i < listedFrom) {
         element.append(line + "\n");
         return;
       }
@@ -30,27 +35,12 @@ export function createConsole({ element, keypad, typeKey }) {
       answer.textContent = line;
       element.append(answer, "\n");
     });
-    showKeypad();
+    answers.show(element.hidden ? null : question);
   }
   element.addEventListener("click", (e) => {
     const answer = e.target.closest(".answer");
     if (answer) typeKey(answer.dataset.key);
   });
-
-  for (let d = 1; d <= 9; ++d) {
-    const button = document.createElement("button");
-    button.type = "button";
-    button.textContent = String(d);
-    button.addEventListener("click", (e) => {
-      typeKey(String(d));
-      e.currentTarget.blur();  // typed keys stay with the console
-    });
-    keypad.append(button);
-  }
-  window.addEventListener("touchstart", () => { touched = true; showKeypad(); }, { capture: true, passive: true });
-  function showKeypad() {
-    keypad.hidden = !touched || element.hidden || lines.length === 0 || ended;
-  }
 
   show();
   return {
@@ -59,13 +49,17 @@ export function createConsole({ element, keypad, typeKey }) {
       show();
     },
     line(text) {
+      if (text.includes(BELL)) {
+        bell.ring();
+        text = text.replaceAll(BELL, "");
+      }
       lines.push(text);
       show();
     },
     // Hidden while the screen is shown in its place.
     setHidden(hidden) {
       element.hidden = hidden;
-      showKeypad();
+      show();
     },
     // The end: the last lines and `message` below them, two rows left free, nothing more to
     // answer and no cursor.
@@ -75,6 +69,14 @@ export function createConsole({ element, keypad, typeKey }) {
       rows = ROWS - 2;
       element.hidden = false;
       element.classList.add("quiet");
+      show();
+    },
+    // Empty again, with its cursor, for the program started again.
+    reset() {
+      ended = false;
+      rows = ROWS;
+      lines = [];
+      element.classList.remove("quiet");
       show();
     },
   };

@@ -1,7 +1,11 @@
 // The end screen: the console again, its last lines and the program's exit code, and below
-// them a button to start the reader again.
-export function createEndScreen({ element, restart, screen, textConsole }) {
-  restart.addEventListener("click", () => location.reload());
+// them a button to start the reader again (`onRestart`, from the files the page keeps).
+export function createEndScreen({ element, restart, screen, textConsole, onRestart }) {
+  restart.addEventListener("click", () => {
+    element.hidden = true;
+    textConsole.reset();
+    onRestart();
+  });
   return {
     show(code) {
       screen.setShown(false);

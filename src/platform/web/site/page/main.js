@@ -1,40 +1,47 @@
 // The page around the reader: its parts wired together, and the program (moxel.js) loaded
-// with the issue files. The program calls Module.page (web_board.cpp); window.moxelPage is
-// what a test or a curious reader can ask of the page.
+// with the issue files (loader.js). The program calls Module.page (web_board.cpp);
+// window.moxelPage is what a test or a curious reader can ask of the page.
+import { createActionBar } from "./actions.js";
 import { createAudioOutput } from "./audio.js";
 import { createConsole } from "./console.js";
+import { keepControlKeys } from "./controls.js";
 import { createEndScreen } from "./end.js";
+import { createFailure } from "./failure.js";
+import { createLoader } from "./loader.js";
+import { createPictureButton } from "./picture.js";
 import { createReading } from "./reading.js";
 import { createScreen } from "./screen.js";
 
 const $ = (id) => document.getElementById(id);
 const params = new URLSearchParams(location.search);
 
-// The issue files, fetched while the program's module compiles.
-const issueFiles = ["glomwick", "wickglom"];
-const issueData = Promise.all(issueFiles.map((name) =>
-  fetch(name).then((r) => {
-    if (!r.ok) throw new Error(`${name}: ${r.status} ${r.statusText}`);
-    return r.arrayBuffer();
-  })));
-
-// The program's Module: moxel.js takes this object as it finds it and adds its own to it.
+// The program's Module: createMoxel takes this object as it finds it and adds its own to it.
 const program = {};
 
 const textConsole = createConsole({
-  element: $("console"), keypad: $("keypad"),
+  element: $("console"), answerBar: $("answers"),
   typeKey: (key) => program._moxel_console_key(key.charCodeAt(0)),
 });
 const screen = createScreen({ canvas: $("screen"), reader: $("reader"), fullscreenButton: $("fullscreen") });
 const audio = createAudioOutput({ program, note: $("sound-note") });
-const endScreen = createEndScreen({ element: $("ended"), restart: $("restart"), screen, textConsole });
+const endScreen = createEndScreen({
+  element: $("ended"), restart: $("restart"), screen, textConsole,
+  onRestart() {
+    moxelPage.exitCode = null;
+    loader.restart();
+  },
+});
 const reading = createReading({
-  program, layer: $("text-layer"), announcer: $("page-name"),
+  layer: $("text-layer"), announcer: $("page-name"),
   searchField: $("search"), searchPanel: $("search-results"), onFollow: () => $("search").blur(),
 });
-let archive = null;  // glomwick's bytes, for the page's text
 const status = $("status");
 function setStatus(text) { status.textContent = text; }
+const failure = createFailure({ element: $("failure"), text: $("failure-text"), retry: $("retry") });
+const loader = createLoader({ program, failure, setStatus, onStarted: reading.start });
+const actionBar = createActionBar({ element: $("actions"), reader: $("reader"), tapKey: (usage) => program._moxel_tap_key(usage) });
+const picture = createPictureButton({ button: $("save-picture"), canvas: $("screen") });
+keepControlKeys();
 
 const moxelPage = window.moxelPage = {
   audioLevel: () => audio.level(),
@@ -57,6 +64,8 @@ Object.assign(program, {
       screen.setShown(shown);
       textConsole.setHidden(shown);
       if (!shown) reading.screenClosed();
+      actionBar.setScreenShown(shown);
+      picture.setShown(shown);
     },
     shown: reading.shown,
     keysPlayed: reading.keysPlayed,
@@ -76,29 +85,12 @@ Object.assign(program, {
       moxelPage.exitCode = code;
     },
   },
-  preRun: [() => {
-    program.addRunDependency("issue");
-    issueData.then((buffers) => {
-      program.FS.mkdir("/issue");
-      issueFiles.forEach((name, i) => program.FS.writeFile(`/issue/${name}`, new Uint8Array(buffers[i])));
-      archive = new Uint8Array(buffers[0]);
-      program.FS.chdir("/issue");
-      program.removeRunDependency("issue");
-    }, (e) => {
-      setStatus(`The issue files could not be loaded: ${e.message}`);
-    });
-  }],
-  onRuntimeInitialized() {
+  onRuntimeInitialized() { setStatus(""); },
+  onAbort(what) {
     setStatus("");
-    reading.start(archive);
+    failure.show("The reader stopped.", [String(what)], () => location.reload());
   },
-  onAbort(what) { setStatus(`The reader stopped: ${what}`); },
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
 });
-window.Module = program;
-
-// The program last, as it reads Module when it runs (the page preloads it meanwhile).
-const script = document.createElement("script");
-script.src = "moxel.js";
-document.body.append(script);
+loader.begin();

@@ -9,13 +9,14 @@ import { createTextLayer } from "./textlayer.js";
 
 const CONTENTS_BYTES = 6 * 1640, INDEX_ENTRIES = 39;
 
-export function createReading({ program, layer, announcer, searchField, searchPanel, onFollow }) {
+export function createReading({ layer, announcer, searchField, searchPanel, onFollow }) {
+  let program = null;  // the running program, as createMoxel made it
   let issue = null;
   let shown = { kind: "none" };
   let firstPageAt = 0;  // performance.now() when the first page (the contents) was shown
   const text = createTextLayer({ layer, announcer });
   const keeper = createAddressKeeper({
-    playKeys: (keys) => keys.forEach((code) => program.ccall("moxel_play_key", null, ["string"], [code])),
+    playKeys: (keys) => keys.forEach((code) => program?.ccall("moxel_play_key", null, ["string"], [code])),
   });
   const search = createSearch({ field: searchField, panel: searchPanel, onFollow });
 
@@ -33,8 +34,13 @@ export function createReading({ program, layer, announcer, searchField, searchPa
   }
 
   return {
-    // The archive's bytes, once the program runs (its tables are in its memory then).
-    start(archive) {
+    // The program started (again), and the archive's bytes: the program's tables are in its
+    // memory now. Nothing is shown yet.
+    start(instance, archive) {
+      program = instance;
+      shown = { kind: "none" };
+      text.hide();
+      keeper.restart();
       const memory = program.HEAPU8;
       const contents = memory.slice(program._moxel_contents_pages(), program._moxel_contents_pages() + CONTENTS_BYTES);
       const view = new DataView(memory.buffer, program._moxel_article_index(), INDEX_ENTRIES * 2);

@@ -13,7 +13,8 @@ export function createScreen({ canvas, reader, fullscreenButton }) {
   }
   fullscreenButton.addEventListener("click", (e) => {
     toggleFullscreen();
-    e.currentTarget.blur();  // keys stay with the reader, not with the button
+    // Clicked with a pointer: the keys stay with the reader, not with the button.
+    if (e.detail > 0) e.currentTarget.blur();
   });
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
 

@@ -10,12 +10,7 @@ export function createSearch({ field, panel, onFollow }) {
   const summary = panel.querySelector(".summary");
   const list = panel.querySelector("ol");
 
-  // Keys typed in the field are the field's: the reader's host listens on the whole
-  // document, and a window's listener hears them first.
-  window.addEventListener("keydown", (e) => {
-    if (e.target === field) e.stopPropagation();
-  }, true);
-
+  // Keys typed in the field are the field's, not the reader's: controls.js keeps them.
   function close() {
     panel.hidden = true;
   }
