@@ -349,3 +349,20 @@ test("searching the issue: a search for wristbands lists the party report, a res
   assert.deepEqual(problems, []);
   await page.close();
 });
+
+test("a key held on the reader and let go in the search field comes up for the reader", async () => {
+  const { page, problems } = await open("?keys=5");
+  await arrived(page, { kind: "contents", page: 1 }, "the contents");
+  await settle(page);
+  // Shift held as the field is clicked, let go there: had the field kept the release, the
+  // reader would hold Shift, and the keys of an address wait for every key to be up.
+  await page.keyboard.down("Shift");
+  await sleep(100);
+  await page.click("#search");
+  await page.keyboard.up("Shift");
+  await page.evaluate(() => { location.hash = "#article-1-page-2"; });
+  await arrived(page, { kind: "article", article: 1, page: 2 }, "the help's page 2");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "search", "the field keeps the focus");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
