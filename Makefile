@@ -4,7 +4,7 @@
 BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libx11-dev libopenmpt-dev libpng-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES  := xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind python3 \
-                  desktop-file-utils man-db
+                  desktop-file-utils man-db openbox
 # The web page: emscripten, and libopenmpt's source unpacked with dpkg-dev; its test and
 # benchmark drive Debian's Chromium from Node.js.
 WEB_PACKAGES   := emscripten dpkg-dev python3 nodejs
@@ -79,7 +79,7 @@ test-deps:
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 web: web-deps
 	cmake --preset $(PRESET)
-	cmake --build --preset $(PRESET) -j $(JOBS) --target menu_titles issue_files
+	cmake --build --preset $(PRESET) -j $(JOBS) --target menu_titles console_font issue_files
 	./tools/fetch-libopenmpt build-web/libopenmpt-src
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DMOXEL_NATIVE_BUILD=$(CURDIR)/build \
 	  $(if $(CI),-DMOXEL_WERROR=ON)

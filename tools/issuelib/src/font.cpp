@@ -43,12 +43,12 @@ int glyphCodeOf(const std::string& line, const std::string& where) {
 
 }  // namespace
 
-std::array<uint8_t, kGlyphSetBytes> buildGlyphSet(const std::filesystem::path& glyphSource) {
+GlyphShapes readGlyphShapes(const std::filesystem::path& glyphSource) {
   const std::string name = glyphSource.string();
   std::ifstream in(glyphSource, std::ios::binary);
   if (!in) throw IssueError(name + ": cannot open");
 
-  std::array<uint8_t, kGlyphSetBytes> set{};
+  GlyphShapes shapes{};
   std::array<bool, 256> seen{};
   std::string line;
   int lineNumber = 0;
@@ -68,7 +68,7 @@ std::array<uint8_t, kGlyphSetBytes> buildGlyphSet(const std::filesystem::path& g
     if (seen[static_cast<size_t>(code)]) throw IssueError(where() + ": glyph " + line.substr(6, 4) + " again");
     seen[static_cast<size_t>(code)] = true;
 
-    bool bits[kGlyphHeight][kGlyphWidth] = {};
+    std::array<uint8_t, kGlyphHeight>& glyph = shapes[static_cast<size_t>(code)];
     for (int row = 0; row < kGlyphHeight; ++row) {
       if (!nextLine()) {
         throw IssueError(name + ": glyph " + line.substr(6, 4) + " ends after " + std::to_string(row) + " of 16 rows");
@@ -76,19 +76,8 @@ std::array<uint8_t, kGlyphSetBytes> buildGlyphSet(const std::filesystem::path& g
       if (line.size() != kGlyphWidth || line.find_first_not_of("#.") != std::string::npos) {
         throw IssueError(where() + ": a glyph row is 8 of '#' and '.', found \"" + line + "\"");
       }
-      for (int x = 0; x < kGlyphWidth; ++x) bits[row][x] = line[static_cast<size_t>(x)] == '#';
-    }
-
-    uint8_t* glyph = set.data() + static_cast<size_t>(code) * kGlyphBytes;
-    for (int row = 0; row < kGlyphHeight; ++row) {
       for (int x = 0; x < kGlyphWidth; ++x) {
-        uint8_t colour = 0;
-        if (bits[row][x]) {
-          colour = static_cast<uint8_t>(kRampFirst + std::min(row, kRampLastRow));
-        } else if (row > 0 && x > 0 && bits[row - 1][x - 1]) {
-          colour = kShadow;  // the shadow stays inside the cell
-        }
-        glyph[row * kGlyphWidth + x] = colour;
+        if (line[static_cast<size_t>(x)] == '#') glyph[static_cast<size_t>(row)] |= static_cast<uint8_t>(0x80 >> x);
       }
     }
   }
@@ -98,7 +87,28 @@ std::array<uint8_t, kGlyphSetBytes> buildGlyphSet(const std::filesystem::path& g
     std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(missing - seen.begin()));
     throw IssueError(name + ": no glyph " + code);
   }
-  return set;
+  return shapes;
+}
+
+std::array<uint8_t, kGlyphSetBytes> buildGlyphSet(const std::filesystem::path& glyphSource) {
+  const GlyphShapes shapes = readGlyphShapes(glyphSource);
+  auto set = [&](size_t code, int row, int x) { return (shapes[code][static_cast<size_t>(row)] & (0x80 >> x)) != 0; };
+  std::array<uint8_t, kGlyphSetBytes> glyphs{};
+  for (size_t code = 0; code < shapes.size(); ++code) {
+    uint8_t* glyph = glyphs.data() + code * kGlyphBytes;
+    for (int row = 0; row < kGlyphHeight; ++row) {
+      for (int x = 0; x < kGlyphWidth; ++x) {
+        uint8_t colour = 0;
+        if (set(code, row, x)) {
+          colour = static_cast<uint8_t>(kRampFirst + std::min(row, kRampLastRow));
+        } else if (row > 0 && x > 0 && set(code, row - 1, x - 1)) {
+          colour = kShadow;  // the shadow stays inside the cell
+        }
+        glyph[row * kGlyphWidth + x] = colour;
+      }
+    }
+  }
+  return glyphs;
 }
 
 }  // namespace issue
