@@ -1,11 +1,14 @@
 #pragma once
 // The desktop host: an SDL window for the VESA screen, SDL's keyboard, mouse and audio, the
-// terminal for the text phase, and wall-clock time.
+// console of the text phase in the terminal or in the window, and wall-clock time.
 #include <SDL.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "platform/host/host.h"
+#include "platform/host/text_screen.h"
 #include "platform/sdl/display_wait.h"
 #include "platform/sdl/options.h"
 
@@ -36,11 +39,32 @@ class SdlBoard : public host::Host {
 
  private:
   void handle(const SDL_Event& event);
+  void handleKey(const SDL_KeyboardEvent& key);
   void pumpEvents();
-  void toggleFullscreen();
+  bool initVideo(std::string& reasons);
+  bool openWindow();
+  void closeWindow();
+  void setIcon();
+  // Alt+Enter asks for the other state; the switch is made after the events of a pump are
+  // handled, so presses that come faster than a switch take merge, an even number to none.
+  void applyFullscreen();
   void layOut();
+  SDL_Rect drawnPart(int w, int h) const;
   host::PictureArea pictureArea() const;
+  // The frame the window shows: the program's picture, or the console's text screen.
+  void fillFrame(uint32_t* pixels, size_t pitch);
+  void savePicture();
+  // A line for standard error, kept for the window's last screen.
+  void tell(const std::string& line);
   static void audioCallback(void* user, Uint8* stream, int bytes);
+
+  // The console in the window (window_console.cpp).
+  bool consoleInWindow();
+  void showText();
+  void waitInWindow(uint64_t deadline);
+  // The last screen: what the console showed, what standard error got and the end line,
+  // until a key or the window's close.
+  void showEnd(int code);
 
   Settings settings_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
@@ -57,6 +81,21 @@ class SdlBoard : public host::Host {
   bool keepsPicture_ = false;        // the window keeps its pixels between presents
   bool mustPresent_ = true;
   uint32_t heldButtons_ = 0;  // SDL_BUTTON masks, as the events so far have them
+
+  bool fullscreenWanted_ = false;
+  bool fullscreen_ = false;
+  bool ownFullscreen_ = false;  // made by moving and sizing the window: no window manager to ask
+  SDL_Rect windowed_{};         // where the window was before that
+
+  bool windowConsole_ = false;  // the console is the window's text screen
+  bool showingText_ = false;    // the window shows the text screen, not the picture
+  host::TextScreen text_;
+  bool cursorShown_ = true;      // as the text screen was last drawn
+  uint32_t bellsRung_ = 0;
+  bool dropText_ = false;        // the text of the key just pressed is not a keystroke
+  bool ended_ = false;           // the last screen is up: a key ends the process
+  bool endKey_ = false;
+  std::vector<std::string> told_;  // what standard error got
 
   SDL_AudioDeviceID audio_ = 0;
 };
