@@ -1,9 +1,9 @@
 """The reader as a desktop program, under Xvfb: started from its menu entry without a
 terminal, read with keys alone, a window that cannot be stuck, the screen saved with F12.
 
-desktop_test.py entry CMAKE BUILD_DIR FONT_SOURCE
-desktop_test.py pointer|screenshot MOXEL ISSUE_DIR RIGFRAMES OUT_DIR
-desktop_test.py starts|fullscreen|memory MOXEL ISSUE_DIR [RIGFRAMES OUT_DIR]
+desktop_test.py entry CMAKE BUILD_DIR FONT_SOURCE OUT_DIR
+desktop_test.py pointer|screenshot|fullscreen|memory MOXEL ISSUE_DIR RIGFRAMES OUT_DIR
+desktop_test.py starts|dropped MOXEL ISSUE_DIR
 """
 import os
 import re
@@ -132,22 +132,21 @@ def press(env, win, *keys):
         time.sleep(0.15)
 
 
-def entry(cmake, build, font_source):
+def entry(cmake, build, font_source, out):
     """The installed menu entry's command, started as a desktop starts it (no terminal,
     standard input /dev/null) under a window manager: the quicksetup in the window, reading
     as the terminal's dialog does; keys typed there answer it; the contents appear; Esc
     ends with 0. Without an audio device, 2 9 1 2: the player's message, the reason and
     the end line stay in the window until a key ends the reader with 250."""
     font = font_shapes(font_source)
-    out = tempfile.mkdtemp(prefix="moxel-entry-")
+    rest_frames(os.path.join(build, "tests/host/rigframes"), os.path.join(build, "issue"), out)
+    home = tempfile.mkdtemp(prefix="moxel-home-")
     try:
-        subprocess.run([os.path.join(build, "tests/host/rigframes"), os.path.join(build, "issue"), out, "rest"],
-                       check=True)
         with install_test.installed(cmake, build) as prefix:
             command = exec_line(prefix)
             assert command[0] == os.path.join(prefix, "bin/moxel") and command[1:] == ["--console", "window"], command
             with xvfb.display() as env, xvfb.window_manager(env):
-                env = dict(env, MOXEL_SCALE="1", HOME=out)
+                env = dict(env, MOXEL_SCALE="1", HOME=home)
                 subprocess.run(["xdotool", "mousemove", "0", "0"], env=env, check=True)
                 for audio, keys, code in [("dummy", "5", 0), ("none-such", "2912", 250)]:
                     env["SDL_AUDIODRIVER"] = audio
@@ -180,7 +179,7 @@ def entry(cmake, build, font_source):
                         assert proc.returncode == code, (keys, proc.returncode, stderr)
                         assert stdout == b"", f"the console wrote to standard output: {stdout!r}"
     finally:
-        shutil.rmtree(out)
+        shutil.rmtree(home)
 
 
 def rest_frames(rigframes, issue, out):
@@ -324,6 +323,8 @@ def fullscreen(moxel, issue, rigframes, out):
                     for step in range(2):
                         xvfb.key(env, win, "alt+Return")
                         assert wait_for_size(env, win, (1280, 1024)) == (1280, 1024), (name, geometry(env, win))
+                        # The window now lies under the X pointer: over the pointer's place at rest.
+                        subprocess.run(["xdotool", "mousemove", "40", str(32 + 958)], env=env, check=True)
                         time.sleep(0.5)
                         shot = os.path.join(out, f"win-full-{name}.png")
                         xvfb.screenshot(env, win, shot)
@@ -333,6 +334,7 @@ def fullscreen(moxel, issue, rigframes, out):
                         assert differ == 0, f"{name} full screen: {differ} pixels differ"
                         xvfb.key(env, win, "alt+Return")
                         assert wait_for_size(env, win, (640, 480)) == (640, 480), (name, geometry(env, win))
+                        subprocess.run(["xdotool", "mousemove", "1279", "1023"], env=env, check=True)
                         time.sleep(0.5)
                     subprocess.run(["xdotool", "windowactivate", "--sync", win], env=env, check=False,
                                    stderr=subprocess.DEVNULL)
@@ -372,6 +374,8 @@ def memory(moxel, issue, rigframes, out):
                 # The middle of the window on the screen: the picture at 2x fills it.
                 subprocess.run(["xdotool", "windowmove", win, str(-((width - 1280) // 2)),
                                 str(-((height - 960) // 2))], env=env, check=True)
+                # The window now lies under the X pointer: over the pointer's place at rest.
+                subprocess.run(["xdotool", "mousemove", "40", "958"], env=env, check=True)
                 time.sleep(2.0)
                 assert geometry(env, win)[2:] == (width, height), geometry(env, win)
                 resident = resident_kb(proc.pid)
@@ -388,6 +392,53 @@ def memory(moxel, issue, rigframes, out):
             assert proc.returncode == 0, proc.returncode
 
 
+
+def dropped(moxel, issue):
+    """A display that accepts connections and drops each before setting it up: tried again
+    for about a second, then the reader ends with 50, saying what was tried."""
+    import socket
+    import threading
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    number = None
+    for candidate in range(600 + os.getpid() % 300, 1000):
+        if os.path.exists(f"/tmp/.X11-unix/X{candidate}"):
+            continue
+        try:
+            server.bind(f"\0/tmp/.X11-unix/X{candidate}")  # the abstract socket Xlib tries first
+        except OSError:
+            continue
+        number = candidate
+        break
+    assert number is not None, "no free display number"
+    server.listen(16)
+    accepted = []
+
+    def drop():
+        while True:
+            try:
+                conn, _ = server.accept()
+            except OSError:
+                return
+            accepted.append(1)
+            conn.close()
+
+    threading.Thread(target=drop, daemon=True).start()
+    try:
+        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        env.update(DISPLAY=f":{number}", SDL_AUDIODRIVER="dummy")
+        start = time.time()
+        proc = subprocess.run([moxel, "--keys", "5", "--console", "terminal"], cwd=issue, env=env,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=20)
+        took = time.time() - start
+    finally:
+        server.close()
+    assert proc.returncode == 50, (proc.returncode, proc.stderr)
+    assert re.search(rf"x11: .*\(the display :{number} accepts connections but set none up: tried \d+ times "
+                     r"in 1\.\d s\)", proc.stderr), proc.stderr
+    assert len(accepted) > 5, len(accepted)
+    assert 0.9 < took < 3, f"took {took:.1f} s"
+
+
 if __name__ == "__main__":
     {"entry": entry, "pointer": pointer, "screenshot": screenshot, "starts": starts, "fullscreen": fullscreen,
-     "memory": memory}[sys.argv[1]](*sys.argv[2:])
+     "memory": memory, "dropped": dropped}[sys.argv[1]](*sys.argv[2:])

@@ -233,6 +233,16 @@ bool SdlBoard::initVideo(std::string& reasons) {
 }
 
 bool SdlBoard::displayAvailable() {
+  // Said when the video BIOS finds no display; a console that looked for a window before
+  // has quietly gone to the terminal.
+  if (!haveDisplay() && !noDisplayTold_) {
+    noDisplayTold_ = true;
+    tell("moxel: no display: " + noDisplay_);
+  }
+  return videoState_ == 1;
+}
+
+bool SdlBoard::haveDisplay() {
   if (videoState_ != 0) return videoState_ == 1;
   videoState_ = -1;
   std::string reasons;
@@ -254,7 +264,7 @@ bool SdlBoard::displayAvailable() {
       if (initVideo(reasons)) videoState_ = 1;
     }
   }
-  if (videoState_ != 1) tell(std::string("moxel: no display: ") + (reasons.empty() ? "no video driver" : reasons));
+  if (videoState_ != 1) noDisplay_ = reasons.empty() ? "no video driver" : reasons;
   if (videoState_ == 1 && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(onDisplayLost);
   return videoState_ == 1;
 }
@@ -269,7 +279,7 @@ bool SdlBoard::openScreen() {
 }
 
 bool SdlBoard::openWindow() {
-  if (!displayAvailable()) return false;
+  if (!haveDisplay()) return false;
   if (window_ != nullptr) return true;
   // The largest window that fits the desktop with room for its frame, in steps of a half
   // above 1x; an exact whole factor when one was asked for.

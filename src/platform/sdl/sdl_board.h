@@ -41,6 +41,7 @@ class SdlBoard : public host::Host {
   void handle(const SDL_Event& event);
   void handleKey(const SDL_KeyboardEvent& key);
   void pumpEvents();
+  bool haveDisplay();
   bool initVideo(std::string& reasons);
   bool openWindow();
   void closeWindow();
@@ -70,6 +71,8 @@ class SdlBoard : public host::Host {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
   int videoState_ = 0;  // 0 not tried, 1 available, -1 none
+  std::string noDisplay_;  // why there is none
+  bool noDisplayTold_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

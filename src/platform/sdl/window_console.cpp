@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/host/text_screen.h"
 #include "platform/sdl/sdl_board.h"
@@ -13,14 +14,27 @@
 
 namespace sdl {
 
+namespace {
+// Whether anything names a window system to look for: without one no window can open, and
+// looking would only add the drivers' complaints to standard error.
+bool windowSystemNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+}  // namespace
+
 bool SdlBoard::consoleInWindow() {
   if (!windowConsole_) return false;
   if (window_ != nullptr) return true;
-  if (openWindow()) {
+  if (windowSystemNamed() && openWindow()) {
     showingText_ = true;
     return true;
   }
-  // No display: the terminal's console, with the reason already on standard error.
+  // No display: the terminal's console, as without a window; the video BIOS's check says
+  // why there is no display, as it always has.
   windowConsole_ = false;
   return false;
 }
