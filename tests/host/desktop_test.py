@@ -137,7 +137,8 @@ def entry(cmake, build, font_source, out):
     standard input /dev/null) under a window manager: the quicksetup in the window, reading
     as the terminal's dialog does; keys typed there answer it; the contents appear; Esc
     ends with 0. Without an audio device, 2 9 1 2: the player's message, the reason and
-    the end line stay in the window until a key ends the reader with 250."""
+    the end line stay in the window until a key, or closing the window, ends the reader
+    with 250."""
     font = font_shapes(font_source)
     rest_frames(os.path.join(build, "tests/host/rigframes"), os.path.join(build, "issue"), out)
     home = tempfile.mkdtemp(prefix="moxel-home-")
@@ -148,7 +149,9 @@ def entry(cmake, build, font_source, out):
             with xvfb.display() as env, xvfb.window_manager(env):
                 env = dict(env, MOXEL_SCALE="1", HOME=home)
                 subprocess.run(["xdotool", "mousemove", "0", "0"], env=env, check=True)
-                for audio, keys, code in [("dummy", "5", 0), ("none-such", "2912", 250)]:
+                # The last screen ends with a key, or with the window closed (openbox's Alt+F4).
+                for audio, keys, code, end_with in [("dummy", "5", 0, "Escape"), ("none-such", "2912", 250, "space"),
+                                                    ("none-such", "2912", 250, "alt+F4")]:
                     env["SDL_AUDIODRIVER"] = audio
                     # The terminal's dialog for the same keys (up to the window, where that opens).
                     before, after, told, ended = terminal_dialog(command[0], "/", env, "" if code == 0 else keys)
@@ -156,25 +159,25 @@ def entry(cmake, build, font_source, out):
                     with xvfb.running(command, cwd="/", env=env, stdin=subprocess.DEVNULL,
                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE) as proc:
                         win = xvfb.window(env)
-                        shot = os.path.join(out, f"entry-{keys}-dialog.png")
+                        shot = os.path.join(out, f"entry-{keys}-{end_with}-dialog.png")
                         xvfb.screenshot(env, win, shot)
                         shown, _ = read_text_screen(shot, font)
                         assert shown == before, f"the window shows {shown}, the terminal {before}"
                         press(env, win, *keys)
                         time.sleep(2.5)  # the fade-in, or the last screen
-                        shot = os.path.join(out, f"entry-{keys}-after.png")
+                        shot = os.path.join(out, f"entry-{keys}-{end_with}-after.png")
                         xvfb.screenshot(env, win, shot)
                         if code == 0:
                             differ = differing(rgb(shot), rgb(os.path.join(out, "rig-rest-cover.png")))
                             assert differ == 0, f"the contents: {differ} pixels differ from the rig's frame"
-                            press(env, win, "Escape")
+                            press(env, win, end_with)
                         else:
                             shown, _ = read_text_screen(shot, font)
                             end = f"The reader has ended (exit code {code}). Press a key or close the window."
                             assert shown == after + told + [end], f"the window shows {shown}; the terminal " \
                                                                   f"{after}, standard error {told}"
                             assert proc.poll() is None, "the reader did not wait for a key"
-                            press(env, win, "space")
+                            press(env, win, end_with)
                         stdout, stderr = proc.communicate(timeout=10)
                         assert proc.returncode == code, (keys, proc.returncode, stderr)
                         assert stdout == b"", f"the console wrote to standard output: {stdout!r}"
