@@ -341,8 +341,12 @@ def fullscreen(moxel, issue, rigframes, out):
                         time.sleep(0.5)
                     subprocess.run(["xdotool", "windowactivate", "--sync", win], env=env, check=False,
                                    stderr=subprocess.DEVNULL)
-                    subprocess.run(["xdotool", "key", "--window", win, "--delay", "1", "--repeat", "200", "alt+Return"],
-                                   env=env, check=True)
+                    presses = ["xdotool", "key", "--window", win, "--delay", "1", "--repeat", "200", "alt+Return"]
+                    # An even number of presses, merged: the window ends as it was.
+                    subprocess.run(presses, env=env, check=True)
+                    time.sleep(1.5)
+                    assert geometry(env, win)[2:] == (640, 480), (name, geometry(env, win))
+                    subprocess.run(presses, env=env, check=True)
                     sent = time.time()
                     subprocess.run(["xdotool", "key", "--window", win, "Escape"], env=env, check=True)
                     proc.wait(timeout=20)
