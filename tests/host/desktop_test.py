@@ -339,16 +339,19 @@ def fullscreen(moxel, issue, rigframes, out):
                         assert wait_for_size(env, win, (640, 480)) == (640, 480), (name, geometry(env, win))
                         subprocess.run(["xdotool", "mousemove", "1279", "1023"], env=env, check=True)
                         time.sleep(0.5)
-                    subprocess.run(["xdotool", "windowactivate", "--sync", win], env=env, check=False,
-                                   stderr=subprocess.DEVNULL)
-                    presses = ["xdotool", "key", "--window", win, "--delay", "1", "--repeat", "200", "alt+Return"]
-                    # An even number of presses, merged: the window ends as it was.
-                    subprocess.run(presses, env=env, check=True)
+                    # Real key events (XTEST) to the focused window: X's own, as a keyboard makes them.
+                    subprocess.run(["xdotool", "windowfocus", "--sync", win], env=env, check=True)
+                    # An even number of presses, merged: the window ends as it was. (5 ms apart:
+                    # SDL takes a release and a press of one key less than 2 ms apart for the
+                    # keyboard's own repeat, which is no press.)
+                    subprocess.run(["xdotool", "key", "--delay", "5", "--repeat", "200", "alt+Return"], env=env,
+                                   check=True)
                     time.sleep(1.5)
                     assert geometry(env, win)[2:] == (640, 480), (name, geometry(env, win))
-                    subprocess.run(presses, env=env, check=True)
+                    subprocess.run(["xdotool", "key", "--delay", "1", "--repeat", "200", "alt+Return"], env=env,
+                                   check=True)
                     sent = time.time()
-                    subprocess.run(["xdotool", "key", "--window", win, "Escape"], env=env, check=True)
+                    subprocess.run(["xdotool", "key", "Escape"], env=env, check=True)
                     proc.wait(timeout=20)
                     took = time.time() - sent
                     assert proc.returncode == 0, (proc.returncode, proc.stderr.read())
@@ -365,8 +368,9 @@ def resident_kb(pid):
 
 
 def memory(moxel, issue, rigframes, out):
-    """A window far larger than the screen holds no more memory than one of the screen's
-    size, and shows the picture in its middle, as large as the screen allows."""
+    """A window made far larger than the screen, as only a program can make it without a
+    window manager, takes back the largest display's size, and holds no more memory than a
+    window of that size, the picture shown at 2x."""
     rest_frames(rigframes, issue, out)
     with xvfb.display(resets=False) as env:
         env = dict(env, SDL_AUDIODRIVER="dummy")
@@ -376,28 +380,29 @@ def memory(moxel, issue, rigframes, out):
             win = xvfb.window(env)
             time.sleep(2.5)
             at_1x = resident_kb(proc.pid)
+            subprocess.run(["xdotool", "windowmove", win, "0", "0"], env=env, check=True)
+            # The window will lie under the X pointer: over the pointer's place at rest.
+            subprocess.run(["xdotool", "mousemove", "40", str(32 + 958)], env=env, check=True)
             for width, height in [(16000, 12000), (32767, 32767)]:
                 subprocess.run(["xdotool", "windowsize", win, str(width), str(height)], env=env, check=True)
-                # The middle of the window on the screen: the picture at 2x fills it.
-                subprocess.run(["xdotool", "windowmove", win, str(-((width - 1280) // 2)),
-                                str(-((height - 960) // 2))], env=env, check=True)
-                # The window now lies under the X pointer: over the pointer's place at rest.
-                subprocess.run(["xdotool", "mousemove", "40", "958"], env=env, check=True)
-                time.sleep(2.0)
-                assert geometry(env, win)[2:] == (width, height), geometry(env, win)
+                assert wait_for_size(env, win, (1280, 1024)) == (1280, 1024), geometry(env, win)
+                time.sleep(1.5)
                 resident = resident_kb(proc.pid)
                 print(f"{width} x {height}: {resident / 1024:.1f} MB resident, {at_1x / 1024:.1f} MB at 1x")
                 assert resident < 100 * 1024, f"{width} x {height}: {resident} kB resident"
                 assert resident - at_1x < 64 * 1024, f"{width} x {height}: {resident - at_1x} kB more than at 1x"
                 shot = os.path.join(out, f"win-{width}x{height}.png")
-                dump = subprocess.run(["xwd", "-silent", "-root"], env=env, capture_output=True, check=True).stdout
-                subprocess.run(["convert", "xwd:-", "-crop", "1280x960+0+0", "+repage", shot], input=dump, check=True)
-                differ = differing(rgb(shot), twice_as_large(os.path.join(out, "rig-rest-cover.png")))
-                assert differ == 0, f"{width} x {height}: {differ} pixels of the middle differ"
+                xvfb.screenshot(env, win, shot)
+                picture = subprocess.run(["convert", shot, "-crop", "1280x960+0+32", "+repage", "-depth", "8", "rgb:-"],
+                                         capture_output=True, check=True).stdout
+                differ = differing(picture, twice_as_large(os.path.join(out, "rig-rest-cover.png")))
+                assert differ == 0, f"{width} x {height}: {differ} pixels differ"
+                # Smaller again for the next size.
+                subprocess.run(["xdotool", "windowsize", win, "640", "480"], env=env, check=True)
+                assert wait_for_size(env, win, (640, 480)) == (640, 480), geometry(env, win)
             press(env, win, "Escape")
             proc.wait(timeout=10)
             assert proc.returncode == 0, proc.returncode
-
 
 
 def dropped(moxel, issue):

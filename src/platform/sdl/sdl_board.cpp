@@ -52,7 +52,7 @@ constexpr uint64_t kDisplayRetryStepMicros = 20000;
 
 constexpr uint16_t kUsageF12 = SDL_SCANCODE_F12;
 
-// The largest display's size in points: a picture larger than it is never seen whole.
+// The largest display's size in points: a window larger than it is never seen whole.
 SDL_Point largestDisplay() {
   SDL_Point largest{0, 0};
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
@@ -106,6 +106,7 @@ void SdlBoard::pumpEvents() {
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
   applyFullscreen();
+  keepWithinLargestDisplay();
 }
 
 void SdlBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
@@ -155,7 +156,7 @@ void SdlBoard::handle(const SDL_Event& event) {
       return;
     }
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) layoutChanged_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) layoutChanged_ = sizeChanged_ = true;
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         heldButtons_ = 0;
         input.letGo();
@@ -302,6 +303,9 @@ bool SdlBoard::openWindow() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, pc::kScreenWidth / 2, pc::kScreenHeight / 2);
+  if (const SDL_Point largest = largestDisplay(); largest.x > 0 && largest.y > 0) {
+    SDL_SetWindowMaximumSize(window_, largest.x, largest.y);
+  }
   setIcon();
   // Vsync only where the display says how fast it refreshes.
   SDL_DisplayMode desktop{};
@@ -353,12 +357,7 @@ void SdlBoard::layOut() {
   layoutChanged_ = false;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  // Drawn only within the largest display's size: see drawnPart.
-  const SDL_Rect drawn = drawnPart(w, h);
-  // The picture fills the window with its 4:3 shape kept, bars where the shapes differ.
-  const int fitW = std::min(drawn.w, drawn.h * pc::kScreenWidth / pc::kScreenHeight);
-  const int fitH = fitW * pc::kScreenHeight / pc::kScreenWidth;
-  picture_ = {(w - fitW) / 2, (h - fitH) / 2, std::max(1, fitW), std::max(1, fitH)};
+  picture_ = pictureIn(w, h);
   // Between whole factors the picture is scaled up by pixel repetition to the next whole
   // factor, then down smoothly: pixels stay crisp at 1.5x, with no uneven columns.
   if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
@@ -373,29 +372,27 @@ void SdlBoard::layOut() {
   SDL_GetWindowSize(window_, &windowW, &windowH);
   pointsToPixels_ = windowW > 0 ? double(w) / windowW : 1.0;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderFillRect(renderer_, &drawn);
+  SDL_RenderClear(renderer_);
 }
 
-SDL_Rect SdlBoard::drawnPart(int w, int h) const {
-  // A window larger than every display is never seen whole, and a picture larger than the
-  // largest display never needs to be: the picture and its bars are drawn in the middle of
-  // the window, at most that size, so the window's memory stays that of a display whatever
-  // its size. The rest of the window is never drawn into and stays black, as a window's
-  // new pixels are.
-  int windowW = 0;
-  SDL_GetWindowSize(window_, &windowW, nullptr);
-  const double scale = windowW > 0 ? double(w) / windowW : 1.0;
-  const SDL_Point largest = largestDisplay();
-  const int capW = largest.x > 0 ? static_cast<int>(largest.x * scale) : w;
-  const int capH = largest.y > 0 ? static_cast<int>(largest.y * scale) : h;
-  const int drawnW = std::min(w, capW), drawnH = std::min(h, capH);
-  return {(w - drawnW) / 2, (h - drawnH) / 2, drawnW, drawnH};
+SDL_Rect SdlBoard::pictureIn(int w, int h) {
+  // The picture fills the window with its 4:3 shape kept, bars where the shapes differ.
+  const int fitW = std::min(w, h * pc::kScreenWidth / pc::kScreenHeight);
+  const int fitH = fitW * pc::kScreenHeight / pc::kScreenWidth;
+  return {(w - fitW) / 2, (h - fitH) / 2, std::max(1, fitW), std::max(1, fitH)};
 }
 
 host::PictureArea SdlBoard::pictureArea() const {
-  // Mouse events come in window points; the picture is placed in the window's pixels.
-  return {picture_.x / pointsToPixels_, picture_.y / pointsToPixels_, picture_.w / pointsToPixels_,
-          picture_.h / pointsToPixels_};
+  // Mouse events come in window points; the picture is placed in the window's pixels. As
+  // the window is now, not as the last present laid it out: a move that comes with a new
+  // size is in the new one.
+  int w = 0, pixelsW = 0, pixelsH = 0;
+  SDL_GetWindowSize(window_, &w, nullptr);
+  SDL_GetWindowSizeInPixels(window_, &pixelsW, &pixelsH);
+  const SDL_Rect picture = pictureIn(pixelsW, pixelsH);
+  const double pointsToPixels = w > 0 && pixelsW > 0 ? double(pixelsW) / w : 1.0;
+  return {picture.x / pointsToPixels, picture.y / pointsToPixels, picture.w / pointsToPixels,
+          picture.h / pointsToPixels};
 }
 
 void SdlBoard::closeScreen() {
@@ -476,6 +473,25 @@ void SdlBoard::applyFullscreen() {
   }
   layoutChanged_ = true;
   mustPresent_ = true;
+}
+
+void SdlBoard::keepWithinLargestDisplay() {
+  // The window's memory follows its size (its pixels, and the picture scaled up to the next
+  // whole factor), and a window larger than every display is never seen whole: a window
+  // manager is told the largest size, and without one the window takes it back itself.
+  if (window_ == nullptr || !sizeChanged_) return;
+  sizeChanged_ = false;
+  const SDL_Point largest = largestDisplay();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (largest.x > 0 && largest.y > 0 && (w > largest.x || h > largest.y)) {
+    SDL_SetWindowSize(window_, std::min(w, largest.x), std::min(h, largest.y));
+    layoutChanged_ = mustPresent_ = true;
+  }
+  // The pointer stayed where it was over the window, and the picture moved under it.
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  if (SDL_GetMouseFocus() == window_) input.pointerAt(pictureArea(), x, y);
 }
 
 void SdlBoard::savePicture() {

@@ -49,8 +49,11 @@ class SdlBoard : public host::Host {
   // Alt+Enter asks for the other state; the switch is made after the events of a pump are
   // handled, so presses that come faster than a switch take merge, an even number to none.
   void applyFullscreen();
+  // A window never larger than the largest display: see the definition.
+  void keepWithinLargestDisplay();
   void layOut();
-  SDL_Rect drawnPart(int w, int h) const;
+  // Where the picture lies in a window of w x h pixels.
+  static SDL_Rect pictureIn(int w, int h);
   host::PictureArea pictureArea() const;
   // The frame the window shows: the program's picture, or the console's text screen.
   void fillFrame(uint32_t* pixels, size_t pitch);
@@ -81,6 +84,7 @@ class SdlBoard : public host::Host {
   SDL_Rect picture_{};               // where the picture goes, in the window's pixels
   double pointsToPixels_ = 1.0;      // window points to pixels (high-DPI screens)
   bool layoutChanged_ = true;
+  bool sizeChanged_ = false;         // since the last look at the window's size
   bool keepsPicture_ = false;        // the window keeps its pixels between presents
   bool mustPresent_ = true;
   uint32_t heldButtons_ = 0;  // SDL_BUTTON masks, as the events so far have them
