@@ -368,9 +368,6 @@ void SdlBoard::layOut() {
                                   factor * pc::kScreenWidth, factor * pc::kScreenHeight);
     if (upscaled_ != nullptr) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
   }
-  int windowW = 0, windowH = 0;
-  SDL_GetWindowSize(window_, &windowW, &windowH);
-  pointsToPixels_ = windowW > 0 ? double(w) / windowW : 1.0;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
 }

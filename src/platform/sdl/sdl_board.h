@@ -82,7 +82,6 @@ class SdlBoard : public host::Host {
   DisplayWait displayWait_;
   SDL_Texture* upscaled_ = nullptr;  // the next whole factor, between whole factors
   SDL_Rect picture_{};               // where the picture goes, in the window's pixels
-  double pointsToPixels_ = 1.0;      // window points to pixels (high-DPI screens)
   bool layoutChanged_ = true;
   bool sizeChanged_ = false;         // since the last look at the window's size
   bool keepsPicture_ = false;        // the window keeps its pixels between presents
