@@ -24,10 +24,13 @@ int main(int argc, char** argv) {
   rig.typeKeys("5");
   rig::Session s(rig);
   constexpr uint64_t kSettle = 40;
-  // The pointer where the test puts it, the help (two pages) opened from the keys, its page
-  // turned with Right, back with a tap on the left-arrow button, on again with a click on
-  // the right-arrow button, then back to the contents.
+  // The pointer where the test puts it (and off the canvas), the help (two pages) opened
+  // from the keys, its page turned with Right, back with a tap on the left-arrow button, on
+  // again with a click on the right-arrow button, then back to the contents.
   s.mouse(300, 420).wait(kSettle).check([&] { writeRgb(rig, out + "/cover.rgb"); });
+  // The person's pointer gone from the canvas: the reader's pointer at rest on the status bar.
+  s.check([&] { rig.input.pointerLeft(); }).wait(kSettle).check([&] { writeRgb(rig, out + "/cover-rest.rgb"); });
+  s.mouse(300, 420).wait(kSettle);
   s.tap(moxel::kKeyUp).tap(moxel::kKeyEnter).wait(kSettle).check([&] { writeRgb(rig, out + "/help1.rgb"); });
   s.tap(moxel::kKeyRight).wait(kSettle).check([&] { writeRgb(rig, out + "/help2.rgb"); });
   s.click(495, 403).wait(kSettle).check([&] { writeRgb(rig, out + "/help1-tapped.rgb"); });
