@@ -4,8 +4,8 @@
 BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libx11-dev libopenmpt-dev libpng-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
 # The window tests run under Xvfb, some under openbox, a window manager as a desktop has one;
-# xdg-user-dirs names the pictures folder F12 saves into.
-TEST_PACKAGES  := xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind python3 \
+# xdg-user-dirs names the pictures folder F12 saves into, xprop reads the window's icon.
+TEST_PACKAGES  := xvfb xauth xdotool x11-apps x11-utils imagemagick clang libclang-rt-14-dev valgrind python3 \
                   desktop-file-utils man-db openbox xdg-user-dirs
 # The web page: emscripten, and libopenmpt's source unpacked with dpkg-dev; its test and
 # benchmark drive Debian's Chromium from Node.js.

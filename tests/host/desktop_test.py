@@ -216,10 +216,22 @@ def pointer(moxel, issue, rigframes, out):
             assert proc.returncode == 0, proc.returncode
 
 
+def window_icon(env, win):
+    """The window's icon as the window manager reads it: (side, RGBA bytes)."""
+    out = subprocess.run(["xprop", "-id", win, "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"], env=env,
+                         capture_output=True, text=True, check=True).stdout
+    values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+    side = values[0]
+    assert values[1] == side and len(values) == 2 + side * side, values[:2]
+    argb = values[2:]
+    return side, bytes(b for v in argb for b in (v >> 16 & 255, v >> 8 & 255, v & 255, v >> 24 & 255))
+
+
 def screenshot(moxel, issue, rigframes, out):
-    """F12 saves the screen into the pictures folder (xdg-user-dir's, else the home folder)
-    as a PNG equal to the rig's frame of the same page, says where on standard error, and
-    never reaches the program."""
+    """The window's icon is the reader's installed icon, pixel for pixel. F12 saves the
+    screen into the pictures folder (xdg-user-dir's, else the home folder) as a PNG equal to
+    the rig's frame of the same page, says where on standard error, and never reaches the
+    program."""
     rest_frames(rigframes, issue, out)
     home = tempfile.mkdtemp(prefix="moxel-home-")
     try:
@@ -239,6 +251,11 @@ def screenshot(moxel, issue, rigframes, out):
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                   text=True) as proc:
                     win = xvfb.window(env)
+                    side, icon = window_icon(env, win)
+                    installed = os.path.join(os.path.dirname(issue), "icons", f"{side}x{side}", "apps", "moxel.png")
+                    made = subprocess.run(["convert", installed, "-depth", "8", "rgba:-"], capture_output=True,
+                                          check=True).stdout
+                    assert icon == made, f"the window's icon is not {installed}"
                     time.sleep(2.5)
                     xvfb.key(env, win, "F12")
                     xvfb.key(env, win, "F12")  # a second in the same second is kept beside it
