@@ -458,13 +458,14 @@ void SdlBoard::applyFullscreen() {
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
     SDL_Rect display{};
     SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display);
-    SDL_SetWindowPosition(window_, display.x, display.y);
     SDL_SetWindowSize(window_, display.w, display.h);
+    SDL_SetWindowPosition(window_, display.x, display.y);
     SDL_RaiseWindow(window_);
   } else if (ownFullscreen_) {
+    // Back the way it came, so a pointer over the window stays over it throughout.
     ownFullscreen_ = false;
-    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
   } else {
     SDL_SetWindowFullscreen(window_, 0);
   }
