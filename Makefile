@@ -5,8 +5,10 @@ BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libx11-dev libope
                   libgtest-dev libgmock-dev libbenchmark-dev
 # The Debian package: CPack finds its dependencies with dpkg-shlibdeps, which needs file.
 DEB_PACKAGES   := dpkg-dev file
-TEST_PACKAGES  := xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind python3 \
-                  desktop-file-utils man-db $(DEB_PACKAGES) lintian
+# The window tests run under Xvfb, some under openbox, a window manager as a desktop has one;
+# xdg-user-dirs names the pictures folder F12 saves into, xprop reads the window's icon.
+TEST_PACKAGES  := xvfb xauth xdotool x11-apps x11-utils imagemagick clang libclang-rt-14-dev valgrind python3 \
+                  desktop-file-utils man-db openbox xdg-user-dirs $(DEB_PACKAGES) lintian
 # The web page: emscripten, and libopenmpt's source unpacked with dpkg-dev; its test and
 # benchmark drive Debian's Chromium from Node.js, and the test Firefox ESR too.
 WEB_PACKAGES   := emscripten dpkg-dev python3 nodejs
@@ -103,7 +105,7 @@ test-deps:
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 web: web-deps
 	cmake --preset $(PRESET)
-	cmake --build --preset $(PRESET) -j $(JOBS) --target menu_titles issue_files icons
+	cmake --build --preset $(PRESET) -j $(JOBS) --target menu_titles console_font issue_files icons
 	./tools/fetch-libopenmpt build-web/libopenmpt-src
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DMOXEL_NATIVE_BUILD=$(CURDIR)/build \
 	  $(if $(CI),-DMOXEL_WERROR=ON)

@@ -26,8 +26,11 @@ set(moxel_pc_sources
   platform/pc/video.cpp)
 
 # What every host shares: the host beneath a machine, its input path (keys as set-1 bytes,
-# mouse buttons held for the program to read, the pointer), the console's keys and the
-# keystroke rules, the wording of a refusal. Nothing here names SDL, X11 or a terminal.
+# mouse buttons held for the program to read, the pointer and where it rests), the
+# console's keys and the keystroke rules, the text screen of a console in a window, the
+# wording of a refusal. Nothing here names SDL, X11 or a terminal. The text screen's font
+# is a header the native build makes from the issue's glyph source
+# (generated/host/console_font.h).
 set(moxel_host_sources
   platform/host/buttonfeed.cpp
   platform/host/console_keys.cpp
@@ -36,4 +39,8 @@ set(moxel_host_sources
   platform/host/keyfeed.cpp
   platform/host/keymap.cpp
   platform/host/keystroke.cpp
-  platform/host/refusal.cpp)
+  platform/host/refusal.cpp
+  platform/host/text_screen.cpp)
+# Shared by the hosts that save files, and built only natively: a frame as a PNG (libpng).
+set(moxel_host_file_sources
+  platform/host/frame_png.cpp)

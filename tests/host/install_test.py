@@ -64,7 +64,9 @@ def files(cmake, build, source):
         check = run(["desktop-file-validate", desktop])
         assert check.returncode == 0 and not check.stdout.strip(), check.stdout + check.stderr
         entry = open(desktop).read()
-        assert "Terminal=true" in entry and "Exec=moxel" in entry and "Icon=moxel" in entry, entry
+        # The installed program by its full path, its console in its own window.
+        exec_line = f"Exec={os.path.join(p, 'bin/moxel')} --console window"
+        assert "Terminal=false" in entry and exec_line in entry.splitlines() and "Icon=moxel" in entry, entry
         for size in ICON_SIZES:
             icon = os.path.join(p, f"share/icons/hicolor/{size}x{size}/apps/moxel.png")
             ident = run(["identify", "-format", "%w %h %[channels]", icon])
@@ -102,7 +104,7 @@ def runs(cmake, build, source):
         moxel = os.path.join(p, "bin/moxel")
         with xvfb.display() as env:
             env = dict(clean_environment(), DISPLAY=env["DISPLAY"], SDL_AUDIODRIVER="dummy")
-            with xvfb.running([moxel, "--keys", "5", "--scale", "1"], cwd="/", env=env,
+            with xvfb.running([moxel, "--keys", "5", "--scale", "1", "--console", "terminal"], cwd="/", env=env,
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True) as proc:
                 win = xvfb.window(env)
@@ -287,7 +289,7 @@ def deb(cmake, build, source):
         assert run([moxel, "--help"]).returncode == 0
         with xvfb.display() as env:
             env = dict(clean_environment(), DISPLAY=env["DISPLAY"], SDL_AUDIODRIVER="dummy")
-            with xvfb.running([moxel, "--keys", "5", "--scale", "1"], cwd="/", env=env,
+            with xvfb.running([moxel, "--keys", "5", "--scale", "1", "--console", "terminal"], cwd="/", env=env,
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True) as proc:
                 win = xvfb.window(env)

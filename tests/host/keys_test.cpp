@@ -1,11 +1,13 @@
-// The hosts' shared key handling: key events to set-1 bytes, Alt+Enter, short taps, and
-// the terminal's bytes to the quicksetup's keys.
+// The hosts' shared input handling: key events to set-1 bytes, Alt+Enter, short taps, where
+// the pointer rests while the person's is elsewhere, and the terminal's bytes and a window's
+// keys to the quicksetup's keys.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "browse/menu.h"
+#include "platform/host/console_keys.h"
 #include "input/keyboard.h"
 #include "platform/host/keyfeed.h"
 #include "platform/host/keystroke.h"
@@ -141,6 +143,94 @@ TEST_F(Taps, AnInstantClickActsOnceAlsoAfterAnIdleWait) {
   session.wait(120).hostClick(kLeftButtonX, kArrowsY).wait(40).check([&] { EXPECT_EQ(status(), "Page/menu: 02/06"); });
   session.hostTap(kEscape);
   EXPECT_EQ(session.run(), 0);
+}
+
+// A reader who never touches the mouse: the pointer rests on the status bar until the
+// person's pointer comes over the picture, and again once it has left, so Up and Down
+// choose the row; while it is over the contents, the row under it is chosen.
+TEST(PointerRule, KeysAloneChooseTheRowUnlessThePersonsPointerIsOverThePicture) {
+  rig::Rig rig(MOXEL_ISSUE_DIR);
+  rig.typeKeys("5");
+  rig::Session session(rig);
+  const host::PictureArea window{0, 0, 1280, 960};  // the picture at 2x
+  auto atRest = [&] {
+    EXPECT_EQ(rig.machine.mouse.x, host::Input::kRestX);
+    EXPECT_EQ(rig.machine.mouse.y, host::Input::kRestY);
+  };
+  session.check(atRest);
+  session.hostTap(kUp).wait(5).check([&] { EXPECT_EQ(moxel::browseState.currentRow, 19); });
+  session.hostTap(kUp).wait(5).check([&] { EXPECT_EQ(moxel::browseState.currentRow, 18); });
+  session.hostTap(kDown).wait(5).check([&] { EXPECT_EQ(moxel::browseState.currentRow, 19); });
+  // Over row 6 the pointer chooses; Up is undone at once.
+  session.check([&] { rig.input.pointerAt(window, 200, 6 * 32 + 10); }).wait(5).check([&] {
+    EXPECT_EQ(rig.machine.mouse.y, 6 * 16 + 5);
+    EXPECT_EQ(moxel::browseState.currentRow, 6);
+  });
+  session.hostTap(kUp).wait(5).check([&] { EXPECT_EQ(moxel::browseState.currentRow, 6); });
+  // Gone from the window: at rest, and the keys choose again.
+  session.check([&] { rig.input.pointerLeft(); }).wait(5).check(atRest);
+  session.hostTap(kUp).wait(5).check([&] { EXPECT_EQ(moxel::browseState.currentRow, 5); });
+  session.hostTap(kDown).wait(5).hostTap(kDown).wait(5).check([&] { EXPECT_EQ(moxel::browseState.currentRow, 7); });
+  session.hostTap(kEscape);
+  EXPECT_EQ(session.run(), 0);
+}
+
+// From the start, with no pointer ever over the window: Up then Enter opens the help, the
+// row above "no row".
+TEST(PointerRule, UpThenEnterOpensTheHelpWithoutAMouseMoved) {
+  rig::Rig rig(MOXEL_ISSUE_DIR);
+  rig.typeKeys("5");
+  rig::Session session(rig);
+  session.hostTap(kUp).wait(5).hostTap(kReturn).wait(30).check([&] {
+    EXPECT_EQ(moxel::browseState.article, 1);
+    EXPECT_EQ(rig::cellText(rig.machine, moxel::GlyphSetBlock, 29, 59, 16), "Page/art : 01/02");
+  });
+  session.hostTap(kEscape).wait(30).hostTap(kEscape);
+  EXPECT_EQ(session.run(), 0);
+}
+
+// What a window's keys give the quicksetup: the terminal's keystroke for the same key.
+TEST(WindowConsoleKeys, EachKeyGivesTheKeystrokeATerminalWouldGive) {
+  constexpr uint16_t kA = 4, kC = 6, kZ = 29, kF1 = 58, kF12 = 69, kBackspace = 42, kTab = 43, kHome = 74, kLeft = 80;
+  const struct {
+    uint16_t usage;
+    bool ctrl;
+    std::string keystroke;  // what the console reads
+    bool taken;
+  } cases[] = {
+      {kReturn, false, "\r", true},
+      {kKeypadEnter, false, "\r", true},
+      {kEscape, false, "\x1b", true},
+      {kBackspace, false, "\b", true},
+      {kTab, false, "\t", true},
+      {kUp, false, std::string("\0H", 2), true},
+      {kLeft, false, std::string("\0K", 2), true},
+      {kHome, false, std::string("\0G", 2), true},
+      {kF1, false, std::string("\0;", 2), true},
+      {kF12, false, std::string("\0\x86", 2), true},
+      {kA, true, "\x01", true},
+      {kZ, true, "\x1a", true},
+      {kA, false, "", false},  // a letter comes as text, in the keyboard's layout
+      {kLeftAlt, false, "", false},
+  };
+  for (const auto& c : cases) {
+    host::ConsoleKeys keys;
+    EXPECT_EQ(keys.pressed(c.usage, c.ctrl), c.taken) << c.usage;
+    std::string read;
+    while (const std::optional<char> k = keys.next()) read += *k;
+    EXPECT_EQ(read, c.keystroke) << c.usage;
+    EXPECT_FALSE(keys.breakNoted()) << c.usage;
+  }
+  host::ConsoleKeys keys;
+  EXPECT_TRUE(keys.pressed(kC, true));
+  EXPECT_TRUE(keys.takeBreak()) << "Ctrl-C is the break";
+  EXPECT_FALSE(keys.next());
+  // Typed text in code page 437, after keys given ahead.
+  keys.typeAhead("2");
+  keys.typedText("9\xC3\xA4\xE2\x82\xAC");  // 9, a-diaeresis, the euro sign (none in the code page)
+  std::string read;
+  while (const std::optional<char> k = keys.next()) read += *k;
+  EXPECT_EQ(read, "29\x84?");
 }
 
 class Bytes : public host::ByteSource {

@@ -1,8 +1,10 @@
 """The real host in a window under Xvfb."""
 import array
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -11,18 +13,24 @@ import xvfb  # noqa: E402
 
 def keys(probe):
     """A key pressed in the window reaches vector 9 as its set-1 make and break bytes."""
-    with xvfb.display() as env:
-        with xvfb.running([probe], env=env, stdout=subprocess.PIPE, text=True) as proc:
-            assert proc.stdout.readline().strip() == "ready"
-            win = xvfb.window(env)
-            xvfb.key(env, win, "Left", "KP_Left", "Return", "alt+Return", "Escape")
-            out, _ = proc.communicate(timeout=20)
-            got = out.split()
-            # Separate cursor keys carry the E0h prefix; the keypad's do not. Alt+Enter
-            # belongs to the host (full screen): only the Alt reaches the program.
-            want = ["E0", "4B", "E0", "CB", "4B", "CB", "1C", "9C", "38", "B8", "01", "81"]
-            assert got == want, f"bytes {got}, expected {want}"
-            assert proc.returncode == 0
+    home = tempfile.mkdtemp(prefix="moxel-home-")
+    try:
+        with xvfb.display() as env:
+            env = dict(env, HOME=home)
+            with xvfb.running([probe], env=env, stdout=subprocess.PIPE, text=True) as proc:
+                assert proc.stdout.readline().strip() == "ready"
+                win = xvfb.window(env)
+                xvfb.key(env, win, "Left", "KP_Left", "Return", "alt+Return", "F12", "Escape")
+                out, _ = proc.communicate(timeout=20)
+                got = out.split()
+                # Separate cursor keys carry the E0h prefix; the keypad's do not. Alt+Enter
+                # and F12 belong to the host (full screen, the screenshot): only the Alt
+                # reaches the program.
+                want = ["E0", "4B", "E0", "CB", "4B", "CB", "1C", "9C", "38", "B8", "01", "81"]
+                assert got == want, f"bytes {got}, expected {want}"
+                assert proc.returncode == 0
+    finally:
+        shutil.rmtree(home)
 
 
 def reader(moxel, issue):

@@ -1,18 +1,22 @@
 """A virtual X display for the window tests, and xdotool to drive it."""
 import contextlib
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 
 
 @contextlib.contextmanager
-def display(number=None, size="1280x1024x24", servers=None):
+def display(number=None, size="1280x1024x24", servers=None, resets=True):
     """A fresh Xvfb on a display number it picks itself, so a server left behind by an
     earlier run can never be mistaken for this one. (`number` is kept for callers.) The
-    server's process is added to `servers` when that is given."""
+    server's process is added to `servers` when that is given. An X server resets when its
+    last client leaves, the pointer back in the middle of the screen: `resets=False` keeps
+    what a short-lived client such as xdotool set up."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size,
-                               "-nolisten", "tcp"], pass_fds=(write_end,),
+                               "-nolisten", "tcp"] + ([] if resets else ["-noreset"]), pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     if servers is not None:
@@ -27,6 +31,27 @@ def display(number=None, size="1280x1024x24", servers=None):
     finally:
         server.terminate()
         server.wait()
+
+
+@contextlib.contextmanager
+def window_manager(env):
+    """Debian's openbox on the display, as a desktop has one: it decorates, places and
+    focuses windows and acts on a request for full screen. Ready once it has started."""
+    ready = tempfile.mkdtemp(prefix="moxel-wm-")
+    flag = os.path.join(ready, "started")
+    wm = subprocess.Popen(["openbox", "--sm-disable", "--startup", f"touch {flag}"], env=env,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.time() + 20
+        while not os.path.exists(flag):
+            if time.time() > deadline or wm.poll() is not None:
+                raise RuntimeError("openbox did not start")
+            time.sleep(0.05)
+        yield wm
+    finally:
+        wm.terminate()
+        wm.wait()
+        shutil.rmtree(ready)
 
 
 def window(env, name="Moxel #04", timeout=20):

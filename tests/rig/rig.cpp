@@ -1,11 +1,10 @@
 #include "rig/rig.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 
+#include "platform/host/frame_png.h"
 #include "platform/pc/frame.h"
 #include "platform/pc/software_player.h"
 #include "shell/lifecycle.h"
@@ -152,26 +151,10 @@ std::vector<uint8_t> Rig::screenRgb() const {
 }
 
 void Rig::writePng(const std::filesystem::path& path) const {
-  const std::vector<uint8_t> rgb = screenRgb();
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw std::runtime_error("cannot write " + path.string());
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    throw std::runtime_error("cannot encode " + path.string());
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, pc::kScreenWidth, pc::kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < pc::kScreenHeight; ++y) {
-    png_write_row(png, rgb.data() + static_cast<size_t>(y) * pc::kScreenWidth * 3);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
+  std::vector<uint32_t> argb(size_t{pc::kScreenWidth} * pc::kScreenHeight);
+  pc::renderFrame(machine, argb.data(), pc::kScreenWidth);
+  const std::string error = host::writePng(path, argb.data(), pc::kScreenWidth, pc::kScreenWidth, pc::kScreenHeight);
+  if (!error.empty()) throw std::runtime_error("cannot write " + path.string() + ": " + error);
 }
 
 Session::Session(Rig& rig) : rig_(rig) {}

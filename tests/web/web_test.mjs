@@ -150,7 +150,8 @@ test("Alt+Enter and the button switch full screen; the program never sees Alt+En
   await until(page, () => !document.getElementById("screen").hidden, "the screen to open");
   const p = await screenPoint(page, 300, 420);
   await page.mouse.move(p.x, p.y);
-  // Off the canvas: in full screen the canvas moves under the pointer, and the pointer with it.
+  // Off the canvas: the reader's pointer rests on the status bar (and in full screen the
+  // canvas moves under the person's pointer, which has not moved over it).
   await page.mouse.move(500, 795);
   await settle(page);
   await page.keyboard.down("Alt");
@@ -161,7 +162,7 @@ test("Alt+Enter and the button switch full screen; the program never sees Alt+En
   assert.ok(Math.abs(box[0] / box[1] - 4 / 3) < 0.01, `4:3 in full screen: ${box}`);
   await sleep(300);
   // Enter would have opened the highlighted article; the contents are still shown.
-  await expectFrame(page, "cover");
+  await expectFrame(page, "cover-rest");
   await page.keyboard.down("Alt");
   await page.keyboard.press("Enter", { delay: 40 });
   await page.keyboard.up("Alt");

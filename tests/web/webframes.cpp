@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
     // turned with Right, back with a tap on the left-arrow button, on again with a click on
     // the right-arrow button, then back to the contents.
     s.mouse(300, 420).wait(kSettle).check([&] { writeRgb(rig, out + "/cover.rgb"); });
+    // The person's pointer gone from the canvas: the reader's pointer at rest on the status bar.
+    s.check([&] { rig.input.pointerLeft(); }).wait(kSettle).check([&] { writeRgb(rig, out + "/cover-rest.rgb"); });
+    s.mouse(300, 420).wait(kSettle);
     s.tap(moxel::kKeyUp).tap(moxel::kKeyEnter).wait(kSettle).check([&] { writeRgb(rig, out + "/help1.rgb"); });
     s.tap(moxel::kKeyRight).wait(kSettle).check([&] { writeRgb(rig, out + "/help2.rgb"); });
     s.click(495, 403).wait(kSettle).check([&] { writeRgb(rig, out + "/help1-tapped.rgb"); });

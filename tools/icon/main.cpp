@@ -1,7 +1,9 @@
 // moxel-icon GLOMWICK OUTDIR SIZE...
+// moxel-icon GLOMWICK --header OUT.h SIZE
 // The program's icon, made from the issue's cover picture as the archive holds it: the
 // 320 x 256 picture centred on a transparent square and scaled down by area averaging,
-// written as OUTDIR/<SIZE>x<SIZE>/apps/moxel.png for each size (the icon theme's layout).
+// written as OUTDIR/<SIZE>x<SIZE>/apps/moxel.png for each size (the icon theme's layout),
+// or as a header of its RGBA bytes for the window's own icon.
 #include <png.h>
 
 #include <algorithm>
@@ -73,7 +75,8 @@ Rgba shrunk(const Rgba& src, int side) {
 
 uint8_t byteOf(double v) { return static_cast<uint8_t>(std::clamp(v * 255.0 + 0.5, 0.0, 255.0)); }
 
-void writePng(const fs::path& path, const Rgba& image) {
+// Red, green, blue and alpha bytes, no longer premultiplied.
+std::vector<uint8_t> rgbaBytes(const Rgba& image) {
   std::vector<uint8_t> bytes;
   bytes.reserve(image.p.size());
   for (size_t i = 0; i < image.p.size(); i += 4) {
@@ -81,6 +84,28 @@ void writePng(const fs::path& path, const Rgba& image) {
     for (int k = 0; k < 3; ++k) bytes.push_back(a > 0 ? byteOf(image.p[i + static_cast<size_t>(k)] / a) : 0);
     bytes.push_back(byteOf(a));
   }
+  return bytes;
+}
+
+void writeHeader(const fs::path& path, const Rgba& image) {
+  const std::vector<uint8_t> bytes = rgbaBytes(image);
+  std::string text = "#pragma once\n// Made by moxel-icon from the cover picture of the built archive.\n#include <cstdint>\n\n";
+  text += "namespace window_icon {\n\ninline constexpr int kSide = " + std::to_string(image.side) + ";\n";
+  text += "// kSide x kSide pixels of red, green, blue and alpha bytes, row by row.\n";
+  text += "inline constexpr uint8_t kRgba[] = {";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    text += (i % 16 == 0 ? "\n    " : " ") + std::to_string(bytes[i]) + ",";
+  }
+  text += "\n};\n\n}  // namespace window_icon\n";
+  fs::create_directories(path.parent_path());
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw issue::IssueError("cannot write " + path.string());
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (std::fclose(file) != 0 || !written) throw issue::IssueError("cannot write " + path.string());
+}
+
+void writePng(const fs::path& path, const Rgba& image) {
+  const std::vector<uint8_t> bytes = rgbaBytes(image);
   fs::create_directories(path.parent_path());
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) throw issue::IssueError("cannot write " + path.string());
@@ -105,8 +130,9 @@ void writePng(const fs::path& path, const Rgba& image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: moxel-icon GLOMWICK OUTDIR SIZE...\n");
+  const bool header = argc == 5 && std::string(argv[2]) == "--header";
+  if (argc < 4 || (std::string(argv[2]) == "--header" && !header)) {
+    std::fprintf(stderr, "usage: moxel-icon GLOMWICK OUTDIR SIZE...\n       moxel-icon GLOMWICK --header OUT.h SIZE\n");
     return 2;
   }
   try {
@@ -116,6 +142,12 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> pcx(archive.begin() + static_cast<std::ptrdiff_t>(r.offset),
                                    archive.begin() + static_cast<std::ptrdiff_t>(r.offset + r.length));
     const Rgba square = squared(issue::decodePcx(pcx, std::string(r.name)));
+    if (header) {
+      const int side = std::stoi(argv[4]);
+      if (side < 1 || side > square.side) throw issue::IssueError(std::string("bad size ") + argv[4]);
+      writeHeader(argv[3], shrunk(square, side));
+      return 0;
+    }
     for (int i = 3; i < argc; ++i) {
       const int side = std::stoi(argv[i]);
       if (side < 1 || side > square.side) throw issue::IssueError(std::string("bad size ") + argv[i]);

@@ -9,6 +9,8 @@
 
 namespace host {
 
+Input::Input(pc::Machine& machine) : machine_(machine) { machine_.mouseMoved(kRestX, kRestY); }
+
 KeyFeed::Result Input::key(uint16_t usage, bool down, bool repeat, bool altHeld) {
   if (usage < down_.size()) down_[usage] = down;
   altHeld = altHeld || isDown(kUsageLeftAlt) || isDown(kUsageRightAlt);
@@ -27,6 +29,8 @@ void Input::pointerAt(const PictureArea& area, double x, double y) {
   };
   machine_.mouseMoved(scale(x, area.x, area.width, pc::kScreenWidth), scale(y, area.y, area.height, pc::kScreenHeight));
 }
+
+void Input::pointerLeft() { machine_.mouseMoved(kRestX, kRestY); }
 
 void Input::buttons(bool left, bool right) { buttons_.buttons(machine_, left, right); }
 

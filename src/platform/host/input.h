@@ -4,6 +4,12 @@
 // buttons. What every host must then do is done here once: keys become set-1 bytes through
 // the key feed, a button change waits for the program's read, the pointer becomes a screen
 // pixel, and a host that loses focus lets go of everything it held.
+//
+// Where the pointer is while the person's own is not over the picture is the host's to say:
+// the program selects the contents row under the pointer in every frame, so a pointer left
+// over the text would undo every Up and Down. Until the person's pointer has moved over the
+// host's surface, and again once it has left, the modelled pointer rests where it rests
+// without a mouse: on the status bar, below the rows, where keys alone choose a row.
 #include <array>
 #include <cstdint>
 
@@ -23,7 +29,12 @@ struct PictureArea {
 
 class Input {
  public:
-  explicit Input(pc::Machine& machine) : machine_(machine) {}
+  // The pointer's place while the person's pointer is elsewhere (and without a mouse).
+  static constexpr int kRestX = 20;
+  static constexpr int kRestY = 479;
+
+  // The pointer starts at rest: nobody has moved it over the surface yet.
+  explicit Input(pc::Machine& machine);
 
   // A key went down (`repeat`: again, by auto-repeat) or came up. `altHeld`: the host saw
   // either Alt down; an Alt this input path holds counts too.
@@ -35,9 +46,11 @@ class Input {
   bool isDown(uint16_t usage) const { return usage < down_.size() && down_[usage]; }
   bool allKeysUp() const { return keys_.allUp(); }
 
-  // The pointer at (x, y) of the host's surface, on which the picture lies at `area`.
-  // Outside the picture it is at the nearest edge.
+  // The person's pointer at (x, y) of the host's surface, on which the picture lies at
+  // `area`. Outside the picture it is at the nearest edge.
   void pointerAt(const PictureArea& area, double x, double y);
+  // The person's pointer left the surface: the modelled one goes to rest.
+  void pointerLeft();
   // The pointer's buttons as the host has them now.
   void buttons(bool left, bool right);
 

@@ -398,7 +398,8 @@ std::string helpText() {
   }
   return "Usage: moxel [OPTION]...\n"
          "The reader of issue 04 of the disk magazine Moxel (May 1995). The quicksetup\n"
-         "asks for the sound card in the terminal, then the magazine opens in a window.\n"
+         "asks for the sound card in the terminal (without one, in the window), then the\n"
+         "magazine opens in a window.\n"
          "\n"
          "Options:\n" +
          options +
@@ -422,6 +423,9 @@ std::string helpText() {
          "  Esc          in an article back to the contents; in the contents leave\n"
          "  Alt+Enter    full screen and back\n"
          "  F12          save the screen as a PNG picture in the pictures folder\n"
+         "\n"
+         "Until the pointer has been over the window, and again after it leaves, the\n"
+         "reader's pointer rests on the status bar, so keys alone choose the rows.\n"
          "\n"
          "Exit codes:\n"
          "  0    the reader was left with Esc, or the window was closed\n"

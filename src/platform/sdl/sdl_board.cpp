@@ -13,8 +13,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/keymap.h"
 #include "platform/pc/frame.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/terminal.h"
+#include "platform/sdl/x11_display.h"
+#include "sdl/window_icon.h"
 
 namespace sdl {
 
@@ -40,6 +44,25 @@ void sleepMicros(uint64_t micros) {
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }
+
+// How long a display that accepts connections but sets none up is tried again, and how
+// often: an X server's reset takes a few milliseconds.
+constexpr uint64_t kDisplayRetryMicros = 1000000;
+constexpr uint64_t kDisplayRetryStepMicros = 20000;
+
+constexpr uint16_t kUsageF12 = SDL_SCANCODE_F12;
+
+// The largest display's size in points: a window larger than it is never seen whole.
+SDL_Point largestDisplay() {
+  SDL_Point largest{0, 0};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    largest.x = std::max(largest.x, bounds.w);
+    largest.y = std::max(largest.y, bounds.h);
+  }
+  return largest;
+}
 }  // namespace
 
 SdlBoard::SdlBoard(Settings settings) : settings_(settings) {
@@ -55,12 +78,20 @@ SdlBoard::SdlBoard(Settings settings) : settings_(settings) {
   }
   terminal::install(console.breakFlag());
   console.typeAhead(settings_.keys);
+  // From a desktop's menu there is no terminal to ask the questions in.
+  windowConsole_ = settings_.console == Console::Window ||
+                   (settings_.console == Console::Automatic && !terminal::givesKeys());
 }
 
 SdlBoard::~SdlBoard() {
   stopMachine();
-  closeScreen();
+  closeWindow();
   terminal::restore();
+}
+
+void SdlBoard::tell(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  told_.push_back(line);
 }
 
 uint64_t SdlBoard::wallMicros() {
@@ -74,6 +105,8 @@ void SdlBoard::pumpEvents() {
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+  applyFullscreen();
+  keepWithinLargestDisplay();
 }
 
 void SdlBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
@@ -98,19 +131,18 @@ void SdlBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
 void SdlBoard::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
+      if (ended_) {
+        endKey_ = true;
+        return;
+      }
       machine.exit(0);  // closing the window ends the program at once
       return;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      const bool down = event.type == SDL_KEYDOWN;
-      // SDL's scancodes are the USB usages the key table is written in.
-      const auto usage = static_cast<uint16_t>(event.key.keysym.scancode);
-      const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-      if (input.key(usage, down, event.key.repeat != 0, alt) == host::KeyFeed::Result::toggleFullscreen) {
-        toggleFullscreen();
-      }
+    case SDL_KEYUP: handleKey(event.key); return;
+    case SDL_TEXTINPUT:
+      // Characters reach the console as the keyboard's layout makes them.
+      if (showingText_ && !ended_ && !dropText_) console.typedText(event.text.text);
       return;
-    }
     case SDL_MOUSEMOTION: input.pointerAt(pictureArea(), event.motion.x, event.motion.y); return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -124,11 +156,12 @@ void SdlBoard::handle(const SDL_Event& event) {
       return;
     }
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) layoutChanged_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) layoutChanged_ = sizeChanged_ = true;
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         heldButtons_ = 0;
         input.letGo();
       }
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE) input.pointerLeft();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         mustPresent_ = true;
       }
@@ -137,42 +170,117 @@ void SdlBoard::handle(const SDL_Event& event) {
   }
 }
 
+void SdlBoard::handleKey(const SDL_KeyboardEvent& key) {
+  const bool down = key.type == SDL_KEYDOWN;
+  // SDL's scancodes are the USB usages the key table is written in.
+  const auto usage = static_cast<uint16_t>(key.keysym.scancode);
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  if (usage == kUsageF12) {
+    // The host's screenshot key, never the program's.
+    if (down && key.repeat == 0) savePicture();
+    return;
+  }
+  if (!showingText_) {
+    if (input.key(usage, down, key.repeat != 0, alt) == host::KeyFeed::Result::toggleFullscreen) {
+      fullscreenWanted_ = !fullscreenWanted_;
+    }
+    return;
+  }
+  // The text screen: the console's keys, or on the last screen the key that ends it.
+  if (!down) return;
+  dropText_ = true;
+  const bool enter = usage == host::kUsageReturn || usage == host::kUsageKeypadEnter;
+  if (alt && enter) {
+    if (key.repeat == 0) fullscreenWanted_ = !fullscreenWanted_;
+    return;
+  }
+  const SDL_Keycode sym = key.keysym.sym;
+  const bool modifier = sym == SDLK_LSHIFT || sym == SDLK_RSHIFT || sym == SDLK_LCTRL || sym == SDLK_RCTRL ||
+                        sym == SDLK_LALT || sym == SDLK_RALT || sym == SDLK_LGUI || sym == SDLK_RGUI ||
+                        sym == SDLK_MODE || sym == SDLK_CAPSLOCK || sym == SDLK_NUMLOCKCLEAR;
+  if (ended_) {
+    if (key.repeat == 0 && !modifier) endKey_ = true;
+    return;
+  }
+  // Alt with a key gives the console nothing, as in a terminal, where it is Esc and the key.
+  if (alt) return;
+  dropText_ = console.pressed(usage, (key.keysym.mod & KMOD_CTRL) != 0);
+}
+
+bool SdlBoard::initVideo(std::string& reasons) {
+  // An X display that is there but drops or refuses the connection is tried again for a
+  // while (x11_display.h says why); one that nothing serves is not.
+  const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool x11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
+  const uint64_t started = wallMicros();
+  int tries = 0;
+  std::string error;
+  for (;;) {
+    ++tries;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    error = SDL_GetError();
+    if (!x11 || !x11::accepting(std::getenv("DISPLAY")) || wallMicros() - started >= kDisplayRetryMicros) break;
+    sleepMicros(kDisplayRetryStepMicros);
+  }
+  if (!reasons.empty()) reasons += "; ";
+  reasons += std::string(driver != nullptr ? driver : "video") + ": " + error;
+  if (tries > 1) {
+    char tried[160];
+    std::snprintf(tried, sizeof tried, " (the display %s accepts connections but set none up: tried %d times in %.1f s)",
+                  std::getenv("DISPLAY"), tries, double(wallMicros() - started) / 1e6);
+    reasons += tried;
+  }
+  return false;
+}
+
 bool SdlBoard::displayAvailable() {
+  // Said when the video BIOS finds no display; a console that looked for a window before
+  // has quietly gone to the terminal.
+  if (!haveDisplay() && !noDisplayTold_) {
+    noDisplayTold_ = true;
+    tell("moxel: no display: " + noDisplay_);
+  }
+  return videoState_ == 1;
+}
+
+bool SdlBoard::haveDisplay() {
   if (videoState_ != 0) return videoState_ == 1;
   videoState_ = -1;
+  std::string reasons;
   const char* named = std::getenv("SDL_VIDEODRIVER");
   if (named != nullptr && *named != '\0') {
     // The user named the driver: any of them, the invisible ones included.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) videoState_ = 1;
-    else std::fprintf(stderr, "moxel: no display: %s\n", SDL_GetError());
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, named);
+    if (initVideo(reasons)) videoState_ = 1;
   } else {
     // Left to itself SDL falls back to its off-screen driver when no window system answers,
     // and the reader would wait for ever for keys nobody can press. Only a driver that
     // shows a window counts; the first failure says why there is none.
-    std::string reasons;
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') reasons = "DISPLAY is not set";
     for (int i = 0; i < SDL_GetNumVideoDrivers() && videoState_ != 1; ++i) {
       const char* driver = SDL_GetVideoDriver(i);
       if (driver == nullptr || showsNothing(driver)) continue;
       SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        videoState_ = 1;
-      } else {
-        if (!reasons.empty()) reasons += "; ";
-        reasons += std::string(driver) + ": " + SDL_GetError();
-      }
-    }
-    if (videoState_ != 1) {
-      std::fprintf(stderr, "moxel: no display: %s\n", reasons.empty() ? "no video driver" : reasons.c_str());
+      if (initVideo(reasons)) videoState_ = 1;
     }
   }
+  if (videoState_ != 1) noDisplay_ = reasons.empty() ? "no video driver" : reasons;
   if (videoState_ == 1 && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(onDisplayLost);
   return videoState_ == 1;
 }
 
 bool SdlBoard::openScreen() {
-  if (!displayAvailable()) return false;
+  if (!openWindow()) return false;
+  if (showingText_) {
+    showingText_ = false;
+    mustPresent_ = true;
+  }
+  return true;
+}
+
+bool SdlBoard::openWindow() {
+  if (!haveDisplay()) return false;
   if (window_ != nullptr) return true;
   // The largest window that fits the desktop with room for its frame, in steps of a half
   // above 1x; an exact whole factor when one was asked for.
@@ -185,16 +293,20 @@ bool SdlBoard::openScreen() {
       scale = std::max(1.0, std::floor(fits * 2) / 2);
     }
   }
-  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
-  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Full screen, when asked for, is made like any later switch: the window first.
+  const Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
   window_ = SDL_CreateWindow("Moxel #04", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              static_cast<int>(pc::kScreenWidth * scale), static_cast<int>(pc::kScreenHeight * scale),
                              flags);
   if (window_ == nullptr) {
-    std::fprintf(stderr, "moxel: cannot open the window: %s\n", SDL_GetError());
+    tell(std::string("moxel: cannot open the window: ") + SDL_GetError());
     return false;
   }
   SDL_SetWindowMinimumSize(window_, pc::kScreenWidth / 2, pc::kScreenHeight / 2);
+  if (const SDL_Point largest = largestDisplay(); largest.x > 0 && largest.y > 0) {
+    SDL_SetWindowMaximumSize(window_, largest.x, largest.y);
+  }
+  setIcon();
   // Vsync only where the display says how fast it refreshes.
   SDL_DisplayMode desktop{};
   Uint32 rendererFlags = 0;
@@ -202,8 +314,8 @@ bool SdlBoard::openScreen() {
   renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) {
-    std::fprintf(stderr, "moxel: cannot draw in the window: %s\n", SDL_GetError());
-    closeScreen();
+    tell(std::string("moxel: cannot draw in the window: ") + SDL_GetError());
+    closeWindow();
     return false;
   }
   SDL_RendererInfo info{};
@@ -217,25 +329,35 @@ bool SdlBoard::openScreen() {
   const Uint32 format = windowFormat == SDL_PIXELFORMAT_RGB888 ? windowFormat : Uint32{SDL_PIXELFORMAT_ARGB8888};
   texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth, pc::kScreenHeight);
   if (texture_ == nullptr) {
-    std::fprintf(stderr, "moxel: cannot draw in the window: %s\n", SDL_GetError());
-    closeScreen();
+    tell(std::string("moxel: cannot draw in the window: ") + SDL_GetError());
+    closeWindow();
     return false;
   }
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
   mustPresent_ = true;
   layoutChanged_ = true;
+  fullscreen_ = ownFullscreen_ = false;
+  fullscreenWanted_ = settings_.fullscreen;
+  applyFullscreen();
   return true;
+}
+
+void SdlBoard::setIcon() {
+  // The reader's icon, the cover picture the installed icons are made from.
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(window_icon::kRgba), window_icon::kSide,
+                                                         window_icon::kSide, 32, window_icon::kSide * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 void SdlBoard::layOut() {
   layoutChanged_ = false;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  // The picture fills the window with its 4:3 shape kept, bars where the shapes differ.
-  const int fitW = std::min(w, h * pc::kScreenWidth / pc::kScreenHeight);
-  const int fitH = fitW * pc::kScreenHeight / pc::kScreenWidth;
-  picture_ = {(w - fitW) / 2, (h - fitH) / 2, std::max(1, fitW), std::max(1, fitH)};
+  picture_ = pictureIn(w, h);
   // Between whole factors the picture is scaled up by pixel repetition to the next whole
   // factor, then down smoothly: pixels stay crisp at 1.5x, with no uneven columns.
   if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
@@ -246,20 +368,40 @@ void SdlBoard::layOut() {
                                   factor * pc::kScreenWidth, factor * pc::kScreenHeight);
     if (upscaled_ != nullptr) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
   }
-  int windowW = 0, windowH = 0;
-  SDL_GetWindowSize(window_, &windowW, &windowH);
-  pointsToPixels_ = windowW > 0 ? double(w) / windowW : 1.0;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
 }
 
+SDL_Rect SdlBoard::pictureIn(int w, int h) {
+  // The picture fills the window with its 4:3 shape kept, bars where the shapes differ.
+  const int fitW = std::min(w, h * pc::kScreenWidth / pc::kScreenHeight);
+  const int fitH = fitW * pc::kScreenHeight / pc::kScreenWidth;
+  return {(w - fitW) / 2, (h - fitH) / 2, std::max(1, fitW), std::max(1, fitH)};
+}
+
 host::PictureArea SdlBoard::pictureArea() const {
-  // Mouse events come in window points; the picture is placed in the window's pixels.
-  return {picture_.x / pointsToPixels_, picture_.y / pointsToPixels_, picture_.w / pointsToPixels_,
-          picture_.h / pointsToPixels_};
+  // Mouse events come in window points; the picture is placed in the window's pixels. As
+  // the window is now, not as the last present laid it out: a move that comes with a new
+  // size is in the new one.
+  int w = 0, pixelsW = 0, pixelsH = 0;
+  SDL_GetWindowSize(window_, &w, nullptr);
+  SDL_GetWindowSizeInPixels(window_, &pixelsW, &pixelsH);
+  const SDL_Rect picture = pictureIn(pixelsW, pixelsH);
+  const double pointsToPixels = w > 0 && pixelsW > 0 ? double(pixelsW) / w : 1.0;
+  return {picture.x / pointsToPixels, picture.y / pointsToPixels, picture.w / pointsToPixels,
+          picture.h / pointsToPixels};
 }
 
 void SdlBoard::closeScreen() {
+  // Text mode again: the window's console shows its text screen where the picture was.
+  if (windowConsole_ && window_ != nullptr) {
+    showingText_ = true;
+    return;
+  }
+  closeWindow();
+}
+
+void SdlBoard::closeWindow() {
   if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -283,7 +425,7 @@ void SdlBoard::present(const pc::Machine&) {
     mustPresent_ = true;
     return;
   }
-  pc::renderFrame(machine, static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4);
+  fillFrame(static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4);
   SDL_UnlockTexture(texture_);
   if (layoutChanged_) layOut();
   else if (!keepsPicture_) SDL_RenderClear(renderer_);
@@ -297,32 +439,66 @@ void SdlBoard::present(const pc::Machine&) {
   SDL_RenderPresent(renderer_);
 }
 
-void SdlBoard::toggleFullscreen() {
-  if (window_ == nullptr) return;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void SdlBoard::fillFrame(uint32_t* pixels, size_t pitch) {
+  if (showingText_) text_.render(pixels, pitch, cursorShown_);
+  else pc::renderFrame(machine, pixels, pitch);
+}
+
+void SdlBoard::applyFullscreen() {
+  if (window_ == nullptr || fullscreenWanted_ == fullscreen_) return;
+  fullscreen_ = fullscreenWanted_;
+  if (fullscreen_ && x11::windowManagerRunning(window_)) {
+    ownFullscreen_ = false;
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else if (fullscreen_) {
+    // Nobody would act on the request: the window covers its display by itself, and
+    // SDL goes on knowing it as the plain window it is, of the size it really has.
+    ownFullscreen_ = true;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_RaiseWindow(window_);
+  } else if (ownFullscreen_) {
+    // Back the way it came, so a pointer over the window stays over it throughout.
+    ownFullscreen_ = false;
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+  }
+  layoutChanged_ = true;
   mustPresent_ = true;
 }
 
-void SdlBoard::consoleClear() {
-  if (isatty(STDOUT_FILENO)) std::fputs("\x1b[H\x1b[2J", stdout);
-  std::fflush(stdout);
-}
-
-void SdlBoard::consoleWriteLine(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
-std::optional<char> SdlBoard::consoleReadKey() {
-  // Keys given ahead first; when they run out the terminal gives the rest.
-  for (;;) {
-    if (const std::optional<char> c = console.next()) return c;
-    const std::optional<std::string> key = terminal::readKey();
-    if (!key) return std::nullopt;
-    console.typed(*key);
+void SdlBoard::keepWithinLargestDisplay() {
+  // The window's memory follows its size (its pixels, and the picture scaled up to the next
+  // whole factor), and a window larger than every display is never seen whole: a window
+  // manager is told the largest size, and without one the window takes it back itself.
+  if (window_ == nullptr || !sizeChanged_) return;
+  sizeChanged_ = false;
+  const SDL_Point largest = largestDisplay();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (largest.x > 0 && largest.y > 0 && (w > largest.x || h > largest.y)) {
+    SDL_SetWindowSize(window_, std::min(w, largest.x), std::min(h, largest.y));
+    layoutChanged_ = mustPresent_ = true;
   }
+  // The pointer stayed where it was over the window, and the picture moved under it.
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  if (SDL_GetMouseFocus() == window_) input.pointerAt(pictureArea(), x, y);
+}
+
+void SdlBoard::savePicture() {
+  if (window_ == nullptr) return;
+  std::vector<uint32_t> frame(size_t{pc::kScreenWidth} * pc::kScreenHeight);
+  fillFrame(frame.data(), pc::kScreenWidth);
+  const screenshot::Saved saved = screenshot::save(frame.data(), screenshot::picturesFolder());
+  if (saved.error.empty()) std::fprintf(stderr, "moxel: the screen is saved as %s\n", saved.path.c_str());
+  else std::fprintf(stderr, "moxel: cannot save the screen: %s\n", saved.error.c_str());
 }
 
 void SdlBoard::audioCallback(void* user, Uint8* stream, int bytes) {
@@ -332,7 +508,7 @@ void SdlBoard::audioCallback(void* user, Uint8* stream, int bytes) {
 
 bool SdlBoard::openAudioDevice(int rate, int channels) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "moxel: no audio: %s\n", SDL_GetError());
+    tell(std::string("moxel: no audio: ") + SDL_GetError());
     return false;
   }
   SDL_AudioSpec want{};
@@ -345,7 +521,7 @@ bool SdlBoard::openAudioDevice(int rate, int channels) {
   SDL_AudioSpec have{};
   audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to what the device takes
   if (audio_ == 0) {
-    std::fprintf(stderr, "moxel: cannot open the audio device: %s\n", SDL_GetError());
+    tell(std::string("moxel: cannot open the audio device: ") + SDL_GetError());
     return false;
   }
   SDL_PauseAudioDevice(audio_, 0);
@@ -366,15 +542,15 @@ void SdlBoard::unlockAudio() {
 }
 
 void SdlBoard::reportRefusal(const Refusal& refusal) {
-  std::fprintf(stderr, "%s\n", refusalMessage(settings_, refusal.name, refusal.why, refusal.hostError).c_str());
+  tell(refusalMessage(settings_, refusal.name, refusal.why, refusal.hostError));
 }
 
 void SdlBoard::exitProgram(int code) {
-  if (const std::string file = mismatchedFile(code); !file.empty()) {
-    std::fprintf(stderr, "%s\n", mismatchMessage(settings_, file).c_str());
-  }
+  if (const std::string file = mismatchedFile(code); !file.empty()) tell(mismatchMessage(settings_, file));
   closeAudio();
-  closeScreen();
+  // An ending with a message stays on the window's screen until the person has read it.
+  if (code != 0 && windowConsole_ && window_ != nullptr) showEnd(code);
+  closeWindow();
   SDL_Quit();
   terminal::restore();
   std::fflush(stdout);

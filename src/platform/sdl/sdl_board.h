@@ -1,11 +1,14 @@
 #pragma once
 // The desktop host: an SDL window for the VESA screen, SDL's keyboard, mouse and audio, the
-// terminal for the text phase, and wall-clock time.
+// console of the text phase in the terminal or in the window, and wall-clock time.
 #include <SDL.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "platform/host/host.h"
+#include "platform/host/text_screen.h"
 #include "platform/sdl/display_wait.h"
 #include "platform/sdl/options.h"
 
@@ -36,27 +39,69 @@ class SdlBoard : public host::Host {
 
  private:
   void handle(const SDL_Event& event);
+  void handleKey(const SDL_KeyboardEvent& key);
   void pumpEvents();
-  void toggleFullscreen();
+  bool haveDisplay();
+  bool initVideo(std::string& reasons);
+  bool openWindow();
+  void closeWindow();
+  void setIcon();
+  // Alt+Enter asks for the other state; the switch is made after the events of a pump are
+  // handled, so presses that come faster than a switch take merge, an even number to none.
+  void applyFullscreen();
+  // A window never larger than the largest display: see the definition.
+  void keepWithinLargestDisplay();
   void layOut();
+  // Where the picture lies in a window of w x h pixels.
+  static SDL_Rect pictureIn(int w, int h);
   host::PictureArea pictureArea() const;
+  // The frame the window shows: the program's picture, or the console's text screen.
+  void fillFrame(uint32_t* pixels, size_t pitch);
+  void savePicture();
+  // A line for standard error, kept for the window's last screen.
+  void tell(const std::string& line);
   static void audioCallback(void* user, Uint8* stream, int bytes);
+
+  // The console in the window (window_console.cpp).
+  bool consoleInWindow();
+  void showText();
+  void waitInWindow(uint64_t deadline);
+  // The last screen: what the console showed, what standard error got and the end line,
+  // until a key or the window's close.
+  void showEnd(int code);
 
   Settings settings_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
   int videoState_ = 0;  // 0 not tried, 1 available, -1 none
+  std::string noDisplay_;  // why there is none
+  bool noDisplayTold_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   DisplayWait displayWait_;
   SDL_Texture* upscaled_ = nullptr;  // the next whole factor, between whole factors
   SDL_Rect picture_{};               // where the picture goes, in the window's pixels
-  double pointsToPixels_ = 1.0;      // window points to pixels (high-DPI screens)
   bool layoutChanged_ = true;
+  bool sizeChanged_ = false;         // since the last look at the window's size
   bool keepsPicture_ = false;        // the window keeps its pixels between presents
   bool mustPresent_ = true;
   uint32_t heldButtons_ = 0;  // SDL_BUTTON masks, as the events so far have them
+
+  bool fullscreenWanted_ = false;
+  bool fullscreen_ = false;
+  bool ownFullscreen_ = false;  // made by moving and sizing the window: no window manager to ask
+  SDL_Rect windowed_{};         // where the window was before that
+
+  bool windowConsole_ = false;  // the console is the window's text screen
+  bool showingText_ = false;    // the window shows the text screen, not the picture
+  host::TextScreen text_;
+  bool cursorShown_ = true;      // as the text screen was last drawn
+  uint32_t bellsRung_ = 0;
+  bool dropText_ = false;        // the text of the key just pressed is not a keystroke
+  bool ended_ = false;           // the last screen is up: a key ends the process
+  bool endKey_ = false;
+  std::vector<std::string> told_;  // what standard error got
 
   SDL_AudioDeviceID audio_ = 0;
 };

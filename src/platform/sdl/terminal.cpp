@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -101,6 +102,13 @@ void install(std::atomic<bool>& breakNoted) {
   handle(SIGTSTP, onStop);
   // DOS never stopped a program for writing to a console nobody reads.
   handle(SIGPIPE, SIG_IGN);
+}
+
+bool givesKeys() {
+  struct stat input {};
+  if (fstat(STDIN_FILENO, &input) != 0) return false;
+  if (isatty(STDIN_FILENO)) return true;
+  return S_ISFIFO(input.st_mode) || S_ISSOCK(input.st_mode) || S_ISREG(input.st_mode);
 }
 
 std::optional<std::string> readKey() {

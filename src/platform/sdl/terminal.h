@@ -13,6 +13,10 @@ namespace sdl::terminal {
 // Ctrl-C sets `breakNoted`, for the program's own break check.
 void install(std::atomic<bool>& breakNoted);
 
+// Whether standard input can give the console its keys: a terminal, a pipe, a socket or a
+// file. A desktop's menu starts a program with /dev/null there, or with nothing.
+bool givesKeys();
+
 // Reads one keystroke from standard input, with the terminal raw only meanwhile.
 std::optional<std::string> readKey();
 

@@ -61,6 +61,9 @@ WebBoard::WebBoard(std::string keysAhead) : start_(emscripten_get_now()) {
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
   emscripten_set_mousedown_callback(kPointerSurface, this, true, onMouse);
   emscripten_set_mousemove_callback(kPointerSurface, this, true, onMouse);
+  // Where the pointer rests while the person's is off the screen (see host/input.h).
+  emscripten_set_mouseenter_callback(kPointerSurface, this, true, onMouse);
+  emscripten_set_mouseleave_callback(kPointerSurface, this, true, onMouse);
   // A button let go outside the canvas still comes up.
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, onMouse);
   emscripten_set_touchstart_callback(kPointerSurface, this, true, onTouch);
@@ -262,8 +265,14 @@ bool WebBoard::key(const EmscriptenKeyboardEvent& event, bool down) {
 EM_BOOL WebBoard::onMouse(int type, const EmscriptenMouseEvent* event, void* self) {
   auto* board = static_cast<WebBoard*>(self);
   if (!board->screenOpen_) return EM_FALSE;
+  if (type == EMSCRIPTEN_EVENT_MOUSELEAVE) {
+    board->input.pointerLeft();
+    return EM_FALSE;
+  }
   const bool overText = type != EMSCRIPTEN_EVENT_MOUSEUP && board->pointerAt(event->clientX, event->clientY);
-  if (type != EMSCRIPTEN_EVENT_MOUSEMOVE) board->input.buttons((event->buttons & 1) != 0, (event->buttons & 2) != 0);
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN || type == EMSCRIPTEN_EVENT_MOUSEUP) {
+    board->input.buttons((event->buttons & 1) != 0, (event->buttons & 2) != 0);
+  }
   // Over the text a press may begin a selection of the page's text.
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN && !overText ? EM_TRUE : EM_FALSE;
 }

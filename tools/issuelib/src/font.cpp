@@ -53,11 +53,11 @@ int glyphCodeOf(const std::string& line, const std::string& where) {
 
 }  // namespace
 
-std::array<uint8_t, kGlyphSetBytes> buildGlyphSet(const std::filesystem::path& glyphSource) {
+GlyphShapes readGlyphShapes(const std::filesystem::path& glyphSource) {
   const std::string name = glyphSource.string();
   std::istringstream in(readSourceText(glyphSource, kGlyphSource));
 
-  std::array<uint8_t, kGlyphSetBytes> set{};
+  GlyphShapes shapes{};
   std::array<bool, 256> seen{};
   std::string line;
   int lineNumber = 0;
@@ -77,7 +77,7 @@ std::array<uint8_t, kGlyphSetBytes> buildGlyphSet(const std::filesystem::path& g
     if (seen[static_cast<size_t>(code)]) throw IssueError(where() + ": glyph " + line.substr(6, 4) + " again");
     seen[static_cast<size_t>(code)] = true;
 
-    bool bits[kGlyphHeight][kGlyphWidth] = {};
+    std::array<uint8_t, kGlyphHeight>& glyph = shapes[static_cast<size_t>(code)];
     for (int row = 0; row < kGlyphHeight; ++row) {
       if (!nextLine()) {
         throw IssueError(name + ": glyph " + line.substr(6, 4) + " ends after " + std::to_string(row) + " of 16 rows");
@@ -85,26 +85,8 @@ std::array<uint8_t, kGlyphSetBytes> buildGlyphSet(const std::filesystem::path& g
       if (line.size() != kGlyphWidth || line.find_first_not_of("#.") != std::string::npos) {
         throw IssueError(where() + ": a glyph row is 8 of '#' and '.', found \"" + line + "\"");
       }
-      for (int x = 0; x < kGlyphWidth; ++x) bits[row][x] = line[static_cast<size_t>(x)] == '#';
-    }
-
-    const bool joins = code >= kLinesFirst && code <= kLinesLast;
-    // The pixel up and to the left casts the shadow; beyond the cell's edge a line glyph's
-    // stroke goes on as it touches the edge, any other glyph has nothing there.
-    const auto castsShadow = [&](int row, int x) {
-      if (joins) return bits[std::max(row - 1, 0)][std::max(x - 1, 0)];
-      return row > 0 && x > 0 && bits[row - 1][x - 1];
-    };
-    uint8_t* glyph = set.data() + static_cast<size_t>(code) * kGlyphBytes;
-    for (int row = 0; row < kGlyphHeight; ++row) {
       for (int x = 0; x < kGlyphWidth; ++x) {
-        uint8_t colour = 0;
-        if (bits[row][x]) {
-          colour = joins ? kLineColour : static_cast<uint8_t>(kRampFirst + std::min(row, kRampLastRow));
-        } else if (castsShadow(row, x)) {
-          colour = kShadow;  // the shadow stays inside the cell
-        }
-        glyph[row * kGlyphWidth + x] = colour;
+        if (line[static_cast<size_t>(x)] == '#') glyph[static_cast<size_t>(row)] |= static_cast<uint8_t>(0x80 >> x);
       }
     }
   }
@@ -113,6 +95,34 @@ std::array<uint8_t, kGlyphSetBytes> buildGlyphSet(const std::filesystem::path& g
     char code[8];
     std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(missing - seen.begin()));
     throw IssueError(name + ": no glyph " + code);
+  }
+  return shapes;
+}
+
+std::array<uint8_t, kGlyphSetBytes> buildGlyphSet(const std::filesystem::path& glyphSource) {
+  const GlyphShapes shapes = readGlyphShapes(glyphSource);
+  std::array<uint8_t, kGlyphSetBytes> set{};
+  for (size_t code = 0; code < shapes.size(); ++code) {
+    const auto bit = [&](int row, int x) { return (shapes[code][static_cast<size_t>(row)] & (0x80 >> x)) != 0; };
+    const bool joins = static_cast<int>(code) >= kLinesFirst && static_cast<int>(code) <= kLinesLast;
+    // The pixel up and to the left casts the shadow; beyond the cell's edge a line glyph's
+    // stroke goes on as it touches the edge, any other glyph has nothing there.
+    const auto castsShadow = [&](int row, int x) {
+      if (joins) return bit(std::max(row - 1, 0), std::max(x - 1, 0));
+      return row > 0 && x > 0 && bit(row - 1, x - 1);
+    };
+    uint8_t* glyph = set.data() + code * kGlyphBytes;
+    for (int row = 0; row < kGlyphHeight; ++row) {
+      for (int x = 0; x < kGlyphWidth; ++x) {
+        uint8_t colour = 0;
+        if (bit(row, x)) {
+          colour = joins ? kLineColour : static_cast<uint8_t>(kRampFirst + std::min(row, kRampLastRow));
+        } else if (castsShadow(row, x)) {
+          colour = kShadow;  // the shadow stays inside the cell
+        }
+        glyph[row * kGlyphWidth + x] = colour;
+      }
+    }
   }
   return set;
 }
