@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <random>
 
 #include "platform/cpu.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "platform/mouse.h"
+#include "platform/pc/frame.h"
 #include "platform/ports.h"
 #include "platform/video.h"
 #include "rig/rig.h"
@@ -70,6 +72,58 @@ TEST(Frames, TheChangeNamesTheLinesAndThePaletteThatDiffer) {
   EXPECT_TRUE(r.machine.frameChange.palette);
   EXPECT_EQ(r.machine.frameChange.firstLine, 0);
   EXPECT_EQ(r.machine.frameChange.endLine, 0);
+}
+
+TEST(Frames, TheConverterDrawsTheLinesAskedForAsTheWholeFrameHasThem) {
+  rig::Rig r(".");
+  std::mt19937 random(23);
+  for (uint8_t& b : r.machine.vesa.memory) b = static_cast<uint8_t>(random());
+  for (uint8_t& c : r.machine.dac.rgb) c = static_cast<uint8_t>(random() & 0x3F);
+  std::vector<uint32_t> whole(640 * 480);
+  pc::renderFrame(r.machine, whole.data(), 640);
+  EXPECT_EQ(whole[0] >> 24, 0xFFu);
+  const struct {
+    pc::PixelOrder order;
+    int factor, firstLine, endLine;
+  } cases[] = {
+      {pc::PixelOrder::argb, 1, 0, 480}, {pc::PixelOrder::argb, 1, 200, 217}, {pc::PixelOrder::abgr, 1, 479, 480},
+      {pc::PixelOrder::argb, 2, 3, 40},  {pc::PixelOrder::abgr, 3, 100, 103}, {pc::PixelOrder::argb, 1, 5, 5},
+  };
+  constexpr uint32_t kUntouched = 0x12345678;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "factor " << c.factor << ", lines " << c.firstLine << ".." << c.endLine);
+    pc::FrameConverter converter(c.order);
+    EXPECT_TRUE(converter.takeDac(r.machine));
+    // A pitch wider than the picture: what lies beside and below it stays as it was.
+    const size_t pitch = 640 * static_cast<size_t>(c.factor) + 3;
+    const size_t rows = static_cast<size_t>(c.endLine - c.firstLine) * static_cast<size_t>(c.factor);
+    std::vector<uint32_t> out(pitch * (rows + 1), kUntouched);
+    converter.convert(r.machine, c.firstLine, c.endLine, out.data(), pitch, c.factor);
+    size_t wrong = 0;
+    for (size_t row = 0; row < rows + 1; ++row) {
+      for (size_t x = 0; x < pitch; ++x) {
+        uint32_t want = kUntouched;
+        if (row < rows && x < 640 * static_cast<size_t>(c.factor)) {
+          want = whole[(static_cast<size_t>(c.firstLine) + row / static_cast<size_t>(c.factor)) * 640 + x / static_cast<size_t>(c.factor)];
+          if (c.order == pc::PixelOrder::abgr) want = (want & 0xFF00FF00u) | (want >> 16 & 0xFF) | (want & 0xFF) << 16;
+        }
+        wrong += out[row * pitch + x] != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+  // The colour table is made again when, and only when, the DAC changed.
+  pc::FrameConverter converter;
+  EXPECT_TRUE(converter.takeDac(r.machine));
+  EXPECT_FALSE(converter.takeDac(r.machine));
+  const uint8_t index = r.machine.vesa.memory[0];
+  r.machine.dac.rgb[index * 3 + 1] ^= 0x3F;
+  EXPECT_TRUE(converter.takeDac(r.machine));
+  EXPECT_FALSE(converter.takeDac(r.machine));
+  converter.convert(r.machine, 0, 1, whole.data(), 640);
+  const uint32_t converted = whole[0];
+  pc::renderFrame(r.machine, whole.data(), 640);
+  EXPECT_EQ(converted, whole[0]);
 }
 
 TEST(IdleWait, EveryRetraceComesAndAKeyAtItsFrame) {

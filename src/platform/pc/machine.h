@@ -26,6 +26,7 @@ class SoftwarePlayer;
 struct Vesa {
   static constexpr size_t kBankBytes = 65536;
   static constexpr size_t kBanks = 16;
+  static constexpr size_t kLineBytes = 1024;  // a line of the screen in display memory
   static constexpr uint16_t kMode = 0x101;
 
   std::vector<uint8_t> memory = std::vector<uint8_t>(kBankBytes * kBanks);  // 1 MiB

@@ -124,13 +124,13 @@ void SdlBoard::handle(const SDL_Event& event) {
       return;
     }
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) layoutChanged_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) picture_.resized();
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         heldButtons_ = 0;
         input.letGo();
       }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        mustPresent_ = true;
+        picture_.exposed(machine);
       }
       return;
     default: return;
@@ -195,113 +195,38 @@ bool SdlBoard::openScreen() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, pc::kScreenWidth / 2, pc::kScreenHeight / 2);
-  // Vsync only where the display says how fast it refreshes.
-  SDL_DisplayMode desktop{};
-  Uint32 rendererFlags = 0;
-  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.refresh_rate > 0) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
-  renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
+  if (!picture_.open(window_, settings_.accelerated)) {
     std::fprintf(stderr, "moxel: cannot draw in the window: %s\n", SDL_GetError());
     closeScreen();
     return false;
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_, &info);
-  // A software window keeps what was drawn: the bars need drawing only when the layout
-  // changes. A GPU's back buffer is undefined after each present.
-  keepsPicture_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  // The texture in the window's own format where it is the frame's, so the copy is a plain
-  // copy; the alpha byte of ARGB is ignored by an XRGB window.
-  const Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
-  const Uint32 format = windowFormat == SDL_PIXELFORMAT_RGB888 ? windowFormat : Uint32{SDL_PIXELFORMAT_ARGB8888};
-  texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth, pc::kScreenHeight);
-  if (texture_ == nullptr) {
-    std::fprintf(stderr, "moxel: cannot draw in the window: %s\n", SDL_GetError());
-    closeScreen();
-    return false;
-  }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  // Keys only: composed text is never asked for, so Xlib's input method stays out of the
+  // way of every key event, auto-repeats included.
+  SDL_StopTextInput();
   SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
-  mustPresent_ = true;
-  layoutChanged_ = true;
   return true;
-}
-
-void SdlBoard::layOut() {
-  layoutChanged_ = false;
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  // The picture fills the window with its 4:3 shape kept, bars where the shapes differ.
-  const int fitW = std::min(w, h * pc::kScreenWidth / pc::kScreenHeight);
-  const int fitH = fitW * pc::kScreenHeight / pc::kScreenWidth;
-  picture_ = {(w - fitW) / 2, (h - fitH) / 2, std::max(1, fitW), std::max(1, fitH)};
-  // Between whole factors the picture is scaled up by pixel repetition to the next whole
-  // factor, then down smoothly: pixels stay crisp at 1.5x, with no uneven columns.
-  if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
-  upscaled_ = nullptr;
-  const int factor = (picture_.w + pc::kScreenWidth - 1) / pc::kScreenWidth;
-  if (picture_.w != factor * pc::kScreenWidth || picture_.h != factor * pc::kScreenHeight) {
-    upscaled_ = SDL_CreateTexture(renderer_, SDL_GetWindowPixelFormat(window_), SDL_TEXTUREACCESS_TARGET,
-                                  factor * pc::kScreenWidth, factor * pc::kScreenHeight);
-    if (upscaled_ != nullptr) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
-  }
-  int windowW = 0, windowH = 0;
-  SDL_GetWindowSize(window_, &windowW, &windowH);
-  pointsToPixels_ = windowW > 0 ? double(w) / windowW : 1.0;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
 }
 
 host::PictureArea SdlBoard::pictureArea() const {
   // Mouse events come in window points; the picture is placed in the window's pixels.
-  return {picture_.x / pointsToPixels_, picture_.y / pointsToPixels_, picture_.w / pointsToPixels_,
-          picture_.h / pointsToPixels_};
+  const SDL_Rect& area = picture_.area();
+  const double scale = picture_.pointsToPixels();
+  return {area.x / scale, area.y / scale, area.w / scale, area.h / scale};
 }
 
 void SdlBoard::closeScreen() {
-  if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  picture_.close();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  upscaled_ = nullptr;
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
-  picture_ = {};
 }
 
-void SdlBoard::present(const pc::Machine&) {
-  if (texture_ == nullptr) return;
-  // An unchanged frame is not drawn again: the window keeps showing it. The machine has
-  // compared the frame with the one before where the program drew.
-  if (!mustPresent_ && !machine.frameChange.any()) return;
-  mustPresent_ = false;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
-    mustPresent_ = true;
-    return;
-  }
-  pc::renderFrame(machine, static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4);
-  SDL_UnlockTexture(texture_);
-  if (layoutChanged_) layOut();
-  else if (!keepsPicture_) SDL_RenderClear(renderer_);
-  if (upscaled_ != nullptr && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, upscaled_, nullptr, &picture_);
-  } else {
-    SDL_RenderCopy(renderer_, texture_, nullptr, &picture_);
-  }
-  SDL_RenderPresent(renderer_);
-}
+void SdlBoard::present(const pc::Machine&) { picture_.present(machine); }
 
 void SdlBoard::toggleFullscreen() {
   if (window_ == nullptr) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  mustPresent_ = true;
+  picture_.exposed(machine);
 }
 
 void SdlBoard::consoleClear() {

@@ -8,6 +8,7 @@
 #include "platform/host/host.h"
 #include "platform/sdl/display_wait.h"
 #include "platform/sdl/options.h"
+#include "platform/sdl/window_picture.h"
 
 namespace sdl {
 
@@ -38,7 +39,6 @@ class SdlBoard : public host::Host {
   void handle(const SDL_Event& event);
   void pumpEvents();
   void toggleFullscreen();
-  void layOut();
   host::PictureArea pictureArea() const;
   static void audioCallback(void* user, Uint8* stream, int bytes);
 
@@ -47,15 +47,8 @@ class SdlBoard : public host::Host {
 
   int videoState_ = 0;  // 0 not tried, 1 available, -1 none
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   DisplayWait displayWait_;
-  SDL_Texture* upscaled_ = nullptr;  // the next whole factor, between whole factors
-  SDL_Rect picture_{};               // where the picture goes, in the window's pixels
-  double pointsToPixels_ = 1.0;      // window points to pixels (high-DPI screens)
-  bool layoutChanged_ = true;
-  bool keepsPicture_ = false;        // the window keeps its pixels between presents
-  bool mustPresent_ = true;
+  WindowPicture picture_;  // the machine's frames in the window
   uint32_t heldButtons_ = 0;  // SDL_BUTTON masks, as the events so far have them
 
   SDL_AudioDeviceID audio_ = 0;

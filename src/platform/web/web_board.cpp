@@ -107,13 +107,15 @@ void WebBoard::closeScreen() {
 
 void WebBoard::present(const pc::Machine& machine) {
   if (!screenOpen_) return;
-  // An unchanged frame is not drawn again: the machine has compared it with the one before.
-  if (!machine.frameChange.any()) return;
-  constexpr size_t kPixels = size_t{pc::kScreenWidth} * pc::kScreenHeight;
-  pixels_.resize(kPixels);
-  pc::renderFrame(machine, pixels_.data(), pc::kScreenWidth);
-  // 0xAARRGGBB to the canvas's byte order R, G, B, A (a little-endian 0xAABBGGRR).
-  for (uint32_t& p : pixels_) p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+  // Only what changed is converted again: the lines the machine found different, or all of
+  // them when the colours changed. The canvas takes the whole picture.
+  const bool newColours = converter_.takeDac(machine);
+  int firstLine = machine.frameChange.firstLine, endLine = machine.frameChange.endLine;
+  if (newColours || pixels_.empty()) firstLine = 0, endLine = pc::kScreenHeight;
+  if (firstLine >= endLine) return;  // an unchanged frame is not drawn again
+  pixels_.resize(size_t{pc::kScreenWidth} * pc::kScreenHeight);
+  converter_.convert(machine, firstLine, endLine, pixels_.data() + static_cast<size_t>(firstLine) * pc::kScreenWidth,
+                     pc::kScreenWidth);
   page_present(pixels_.data());
 }
 
