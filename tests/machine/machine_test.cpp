@@ -155,11 +155,13 @@ TEST(IdleWait, EveryRetraceComesAndAKeyAtItsFrame) {
     EXPECT_EQ(pc::Machine::frameAt(r.machine.programMicros()), 299u);
     // A loop that ends by itself after a count, with no input, ends on time by its own
     // clock but up to an idle wait late by the board's: the retraces of that wait are
-    // only handed over once it is over. The reader's quiet loops all end on input.
+    // only handed over once it is over. In silence a wait lasts up to a second. The
+    // reader's quiet loops all end on input.
     EXPECT_GE(r.frame(), 299u);
-    EXPECT_LT(r.frame(), 299u + pc::Machine::kIdleWaitFrames);
+    EXPECT_LT(r.frame(), 299u + pc::Machine::kSilentIdleWaitFrames);
     if (idle) {
-      EXPECT_GT(r.machine.idleWaits, 30u);
+      // A second at a time in silence, six frames at a time once the key is down.
+      EXPECT_GT(r.machine.idleWaits, 10u);
       EXPECT_LT(r.presents, 120u);  // one a wait, a frame each around the key
     } else {
       EXPECT_EQ(r.machine.idleWaits, 0u);

@@ -144,7 +144,8 @@ void Machine::presentIfDue() {
     return;
   }
   compareWithShown();
-  const uint64_t input = inputEvents + inputDelivered;
+  // Auto-repeats are no news: a held key costs what the screen costs.
+  const uint64_t input = inputEvents + inputDelivered - repeats_;
   const size_t requests = player->requests.size();
   const bool idle = !frameChange.any() && input == inputAtFrame_ && requests == requestsAtFrame_;
   idleFrames = idle ? idleFrames + frames : 0;
