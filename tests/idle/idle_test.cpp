@@ -183,9 +183,9 @@ TEST(IdleWait, WholeSessionsAreTheSameWithAndWithoutIt) {
   } cases[] = {
       {"browsing", browsing, 20},
       {"music", music, 20},
-      // The keyboard's repeats leave the machine asleep: a wait every six frames of the hold.
-      {"held keys", heldKeys, 150},
-      {"storm in silence", [](rig::Rig& r) { return storm(r, 1995, "5"); }, 20},
+      // The keyboard's repeats leave the machine asleep: a wait every second of the holds.
+      {"held keys", heldKeys, 25},
+      {"storm in silence", [](rig::Rig& r) { return storm(r, 1995, "5"); }, 10},  // waits of a second
       {"storm with music", [](rig::Rig& r) { return storm(r, 404, "42"); }, 20},
   };
   for (const auto& c : cases) {
@@ -269,8 +269,8 @@ TEST(IdleWait, AKeyRepeatingLetsTheMachineSleepAndItsReleaseActsWithinOneFrame) 
     EXPECT_TRUE(downBeforeRelease);
     EXPECT_FALSE(downAfterOneFrame);
     if (idle) {
-      // 600 frames of a held key cost a present per idle wait of six frames.
-      EXPECT_LE(presentsAfter - presentsBefore, 600 / Machine::kIdleWaitFrames + Machine::kIdleFramesBeforeWait);
+      // Ten seconds of a held key in silence cost a present per second-long idle wait.
+      EXPECT_LE(presentsAfter - presentsBefore, 600 / Machine::kSilentIdleWaitFrames + Machine::kIdleFramesBeforeWait);
     } else {
       EXPECT_EQ(presentsAfter - presentsBefore, 600u);
     }

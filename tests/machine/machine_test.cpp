@@ -160,8 +160,8 @@ TEST(IdleWait, EveryRetraceComesAndAKeyAtItsFrame) {
     EXPECT_GE(r.frame(), 299u);
     EXPECT_LT(r.frame(), 299u + pc::Machine::kSilentIdleWaitFrames);
     if (idle) {
-      // A second at a time in silence, six frames at a time once the key is down.
-      EXPECT_GT(r.machine.idleWaits, 10u);
+      // In silence a second at a time, its retraces handed over one by one all the same.
+      EXPECT_GE(r.machine.idleWaits, 4u);
       EXPECT_LT(r.presents, 120u);  // one a wait, a frame each around the key
     } else {
       EXPECT_EQ(r.machine.idleWaits, 0u);

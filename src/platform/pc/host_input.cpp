@@ -42,8 +42,6 @@ void Machine::takeKeyByte(uint8_t byte, bool repeat) {
   keyboard.pending.push_back(byte);
   ++inputDelivered;
   if (repeat) ++repeats_;
-  // Which keys are down, for the idle wait's length; E0h and E1h only prefix the next byte.
-  if (byte != 0xE0 && byte != 0xE1) keysDown_[byte & 0x7F] = (byte & 0x80) == 0;
 }
 
 void Machine::takeMouseMove(int x, int y) {

@@ -3,8 +3,8 @@
 // A frame is idle when the picture and the palette ended as they began, no player request
 // was made and no input came (presentIfDue in frame.cpp counts them). After
 // kIdleFramesBeforeWait idle frames in a row, a wait for the next frame becomes one wait
-// for input of up to kIdleWaitFrames frames; in silence, with no music started and no key
-// or button down, of up to kSilentIdleWaitFrames, a second.
+// for input of up to kIdleWaitFrames frames; in silence, with no music started, of up to
+// kSilentIdleWaitFrames, a second.
 //
 // Meanwhile the program's time stands still. When the wait ends, the machine catches up:
 // the retraces that passed are handed to the program one after another at once, and input
@@ -58,11 +58,10 @@ void Machine::idleWaitFrom(uint64_t t) {
 }
 
 bool Machine::silent() const {
-  // Nothing plays and nothing is held down: the program can only be waiting for a key or a
-  // click, which end the wait at once. Else something may follow at any moment without
-  // news from the host (the tune's next request, a held key's repeat the program acts on),
-  // and the wait stays short enough for that to show within a tenth of a second.
-  return !player->started() && keysDown_.none() && !mouse.left && !mouse.right;
+  // With no music the program can only be waiting for a key or a click, which end the wait
+  // at once. With music the player may want the program's attention without news from the
+  // host, and the wait stays short enough for that to come within a tenth of a second.
+  return !player->started();
 }
 
 void Machine::catchUp(uint64_t deadline, bool wakeOnInput) {

@@ -5,7 +5,6 @@
 // and sound.
 #include <array>
 #include <atomic>
-#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -162,7 +161,7 @@ class Machine {
   // The idle wait (idle_wait.cpp says how it works).
   static constexpr uint64_t kIdleFramesBeforeWait = 30;
   static constexpr uint64_t kIdleWaitFrames = 6;
-  static constexpr uint64_t kSilentIdleWaitFrames = 60;  // no music playing, no key or button down
+  static constexpr uint64_t kSilentIdleWaitFrames = 60;  // no music started
   bool idleWait = true;            // off: every frame is waited for on its own
   uint64_t idleFrames = 0;         // idle frames in a row up to the last one presented
   uint32_t idleWaits = 0;          // long waits made, for the tests
@@ -221,7 +220,6 @@ class Machine {
   bool shownValid_ = false;
   uint64_t inputAtFrame_ = 0;      // the input that was news, at the last presented frame
   uint64_t repeats_ = 0;           // what auto-repeats added to inputEvents and inputDelivered
-  std::bitset<128> keysDown_;      // made and not yet broken, by the bytes delivered
   size_t requestsAtFrame_ = 0;     // player requests by then
 
   // After an idle wait the program's time trails the wall's until it has caught up; input

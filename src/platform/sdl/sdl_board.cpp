@@ -53,6 +53,10 @@ SdlBoard::SdlBoard(Settings settings) : settings_(settings) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
+  // The reader takes keys, never composed text. SDL 2 runs every event through Xlib's input
+  // method, text input on or off; named after no input method server, Xlib opens none, and
+  // a held key's repeats cost no compose lookups.
+  setenv("XMODIFIERS", "@im=keys-only", 1);
   terminal::install(console.breakFlag());
   console.typeAhead(settings_.keys);
 }
