@@ -238,6 +238,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--idle-off", action="store_true")
     parser.add_argument("--baseline")
+    parser.add_argument("--only", help="only the cases whose name holds this")
     parser.add_argument("--web", action="append", default=[],
                         help="a built site; may be given again for another build of the page")
     args = parser.parse_args()
@@ -247,6 +248,7 @@ def main():
     floor = os.path.join(build, "bench", "moxel_floor")
     mapwait = os.path.join(build, "bench", "moxel_mapwait")
 
+    cases = [c for c in CASES if args.only is None or args.only in c[0] or c[0] == MUSIC and args.web]
     readers = [("this build", moxel, {})]
     if args.idle_off:
         readers.append(("idle wait off", moxel, {"MOXEL_IDLE_WAIT": "0"}))
@@ -265,7 +267,7 @@ def main():
             for label, binary, extra in readers:
                 windows.setdefault(label, []).append(
                     attempt(lambda: time_to_window(binary, issue, dict(env, **extra), mapwait)))
-            for name, keys, action, _, _ in CASES:
+            for name, keys, action, _, _ in cases:
                 for label, binary, extra in readers:
                     got = attempt(lambda: session(binary, issue, dict(env, **extra), floor, keys, action,
                                                   args.seconds))
@@ -293,7 +295,7 @@ def main():
     for label, _, _ in readers:
         print(f"start to the first mapped window, {label}: {med(windows[label]):.0f} ms")
     met = True
-    for name, _, _, target, wakeup_target in CASES:
+    for name, _, _, target, wakeup_target in cases:
         print(name)
         for label, _, _ in readers:
             runs = results[(label, name)]

@@ -82,23 +82,31 @@ TEST(Frames, TheConverterDrawsTheLinesAskedForAsTheWholeFrameHasThem) {
   std::vector<uint32_t> whole(640 * 480);
   pc::renderFrame(r.machine, whole.data(), 640);
   EXPECT_EQ(whole[0] >> 24, 0xFFu);
+  // Past the cache or not; a pitch wider than the picture, aligned for streamed stores or not.
   const struct {
     pc::PixelOrder order;
-    int factor, firstLine, endLine;
+    bool pastCache;
+    int factor, firstLine, endLine, pitchBeyond;
   } cases[] = {
-      {pc::PixelOrder::argb, 1, 0, 480}, {pc::PixelOrder::argb, 1, 200, 217}, {pc::PixelOrder::abgr, 1, 479, 480},
-      {pc::PixelOrder::argb, 2, 3, 40},  {pc::PixelOrder::abgr, 3, 100, 103}, {pc::PixelOrder::argb, 1, 5, 5},
+      {pc::PixelOrder::argb, false, 1, 0, 480, 3}, {pc::PixelOrder::argb, false, 1, 200, 217, 3},
+      {pc::PixelOrder::abgr, false, 1, 479, 480, 3}, {pc::PixelOrder::argb, false, 2, 3, 40, 3},
+      {pc::PixelOrder::abgr, false, 3, 100, 103, 3}, {pc::PixelOrder::argb, false, 1, 5, 5, 3},
+      {pc::PixelOrder::argb, true, 1, 0, 480, 8},    {pc::PixelOrder::abgr, true, 1, 17, 19, 8},
+      {pc::PixelOrder::argb, true, 1, 40, 50, 3},    {pc::PixelOrder::argb, true, 2, 40, 50, 8},
   };
   constexpr uint32_t kUntouched = 0x12345678;
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "factor " << c.factor << ", lines " << c.firstLine << ".." << c.endLine);
-    pc::FrameConverter converter(c.order);
+    SCOPED_TRACE(testing::Message() << "factor " << c.factor << ", lines " << c.firstLine << ".." << c.endLine
+                                    << (c.pastCache ? ", past the cache" : ""));
+    pc::FrameConverter converter(c.order, c.pastCache);
     EXPECT_TRUE(converter.takeDac(r.machine));
-    // A pitch wider than the picture: what lies beside and below it stays as it was.
-    const size_t pitch = 640 * static_cast<size_t>(c.factor) + 3;
+    // What lies beside and below the lines stays as it was.
+    const size_t pitch = 640 * static_cast<size_t>(c.factor) + static_cast<size_t>(c.pitchBeyond);
     const size_t rows = static_cast<size_t>(c.endLine - c.firstLine) * static_cast<size_t>(c.factor);
-    std::vector<uint32_t> out(pitch * (rows + 1), kUntouched);
-    converter.convert(r.machine, c.firstLine, c.endLine, out.data(), pitch, c.factor);
+    std::vector<uint32_t> buffer(pitch * (rows + 1) + 8, kUntouched);
+    uint32_t* out = buffer.data();
+    while (reinterpret_cast<uintptr_t>(out) % 32 != 0) ++out;
+    converter.convert(r.machine, c.firstLine, c.endLine, out, pitch, c.factor);
     size_t wrong = 0;
     for (size_t row = 0; row < rows + 1; ++row) {
       for (size_t x = 0; x < pitch; ++x) {

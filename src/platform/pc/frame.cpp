@@ -29,27 +29,35 @@ void convertLinePlain(const uint8_t* __restrict line, uint32_t* __restrict out, 
 #ifdef MOXEL_GATHER
 // Eight pixels an instruction: the eight indices widened to words, the eight colours fetched
 // from the table by one gather.
+template <bool kStreamed>
 __attribute__((target("avx2"))) void convertLineGather(const uint8_t* __restrict line, uint32_t* __restrict out,
                                                        const uint32_t* __restrict colours) {
   static_assert(kScreenWidth % 8 == 0);
   const auto* table = reinterpret_cast<const int*>(colours);
   for (int x = 0; x < kScreenWidth; x += 8) {
     const __m256i indices = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + x)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_i32gather_epi32(table, indices, 4));
+    const __m256i pixels = _mm256_i32gather_epi32(table, indices, 4);
+    if constexpr (kStreamed) {
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+    } else {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+    }
   }
 }
 #endif
 
-LineConversion lineConversion() {
+// The line conversion for this processor: stored through the cache, or (where it can) past
+// it, for pixels that only another process reads.
+LineConversion lineConversion(bool streamed) {
 #ifdef MOXEL_GATHER
-  static const LineConversion chosen = [] {
+  static const bool gather = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? convertLineGather : convertLinePlain;
+    return __builtin_cpu_supports("avx2") != 0;
   }();
-  return chosen;
-#else
-  return convertLinePlain;
+  if (gather) return streamed ? convertLineGather<true> : convertLineGather<false>;
 #endif
+  (void)streamed;
+  return convertLinePlain;
 }
 
 }  // namespace
@@ -70,7 +78,9 @@ bool FrameConverter::takeDac(const Machine& machine) {
 
 void FrameConverter::convert(const Machine& machine, int firstLine, int endLine, uint32_t* out, size_t pitch,
                              int factor) const {
-  const LineConversion convertLine = lineConversion();
+  // Streamed stores want every row on a 32-byte boundary.
+  const bool streamed = pastCache_ && factor == 1 && reinterpret_cast<uintptr_t>(out) % 32 == 0 && pitch % 8 == 0;
+  const LineConversion convertLine = lineConversion(streamed);
   const uint8_t* memory = machine.vesa.memory.data();
   const size_t width = size_t{kScreenWidth} * static_cast<size_t>(factor);
   const size_t rowsALine = static_cast<size_t>(factor) * pitch;
@@ -88,6 +98,9 @@ void FrameConverter::convert(const Machine& machine, int firstLine, int endLine,
     for (const uint32_t pixel : once) across = std::fill_n(across, factor, pixel);
     for (int copy = 1; copy < factor; ++copy) std::memcpy(row + static_cast<size_t>(copy) * pitch, row, width * 4);
   }
+#ifdef MOXEL_GATHER
+  if (streamed) _mm_sfence();  // the streamed stores are all out before the pixels are sent
+#endif
 }
 
 void renderFrame(const Machine& machine, uint32_t* pixels, size_t pitch) {

@@ -21,7 +21,10 @@ enum class PixelOrder : uint8_t { argb, abgr };
 // changed (Machine::frameChange) converts only those.
 class FrameConverter {
  public:
-  explicit FrameConverter(PixelOrder order = PixelOrder::argb) : order_(order) {}
+  // `pastCache`: the pixels are for another process (the display server) and are not read
+  // here again, so they may be written past this processor's cache.
+  explicit FrameConverter(PixelOrder order = PixelOrder::argb, bool pastCache = false)
+      : order_(order), pastCache_(pastCache) {}
 
   // Brings the colour table up to the machine's DAC. True when it changed since the last
   // time (or on the first): then every line may look different.
@@ -34,6 +37,7 @@ class FrameConverter {
 
  private:
   PixelOrder order_;
+  bool pastCache_;
   bool taken_ = false;
   std::array<uint8_t, 768> dac_{};
   alignas(64) std::array<uint32_t, 256> colours_{};

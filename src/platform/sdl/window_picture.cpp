@@ -107,7 +107,8 @@ bool WindowPicture::layOut() {
       repeated_ = SDL_CreateRGBSurfaceWithFormat(0, factor_ * pc::kScreenWidth, factor_ * pc::kScreenHeight, 32, format);
       if (repeated_ == nullptr) return false;
     }
-    converter_ = pc::FrameConverter(order.value_or(pc::PixelOrder::argb));
+    // Pixels written straight into the window are read next by the display server only.
+    converter_ = pc::FrameConverter(order.value_or(pc::PixelOrder::argb), repeated_ == nullptr);
     SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
   } else {
     if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
