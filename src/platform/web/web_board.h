@@ -35,8 +35,9 @@ class WebBoard : public host::Host {
   void unlockAudio() override {}
   [[noreturn]] void exitProgram(int code) override;
 
-  // The page's audio output asks for `frames` more frames: 16-bit interleaved samples.
-  const int16_t* pullAudio(int frames);
+  // The page's audio output asks for `frames` more frames: float planes in the board's own
+  // buffer, one a channel, which the page copies out in one go.
+  const float* pullAudio(int frames) { return renderAudioPlanes(frames); }
   // A keystroke for the text console from the page itself (a touch screen has no keys).
   void typeConsoleKey(char key);
 
@@ -57,7 +58,6 @@ class WebBoard : public host::Host {
   bool screenOpen_ = false;
   pc::FrameConverter converter_{pc::PixelOrder::abgr};  // the canvas's bytes: R, G, B, A
   std::vector<uint32_t> pixels_;  // the frame as the canvas last took it
-  std::vector<int16_t> audioBuffer_;
 };
 
 }  // namespace web

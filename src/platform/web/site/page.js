@@ -70,7 +70,9 @@
   const image = context.createImageData(640, 480);
 
   // The audio output: an AudioWorklet that pulls the player's samples from the program.
-  const audio = { context: null, node: null, analyser: null, channels: 1 };
+  // `spare`: played blocks the worklet gave back, for the next ones; `dry`: render quanta
+  // it found nothing to play in.
+  const audio = { context: null, node: null, analyser: null, channels: 1, spare: [], dry: 0 };
 
   function setStatus(text) { statusEl.textContent = text; }
 
@@ -96,20 +98,26 @@
     soundNote.hidden = !audio.context || audio.context.state === "running";
   }
 
-  function pull(frames) {
-    // The program renders between its own steps; each answer is a fresh buffer per channel.
-    const ptr = Module._moxel_render_audio(frames);
-    const channels = audio.channels;
-    const planes = [];
-    for (let c = 0; c < channels; ++c) planes.push(new Float32Array(frames));
-    if (ptr) {
-      const samples = Module.HEAP16.subarray(ptr >> 1, (ptr >> 1) + frames * channels);
-      for (let i = 0, n = 0; i < frames; ++i) {
-        for (let c = 0; c < channels; ++c) planes[c][i] = samples[n++] / 32768;
-      }
-    }
-    audio.node.port.postMessage({ planes }, planes.map((p) => p.buffer));
+  // --- The audio output's feed: one block a request ---
+  // The program renders a block between its own steps, as float planes in its own memory;
+  // they are copied in one go into a buffer the worklet gave back after playing it, and
+  // handed over with it. No allocation and no loop over the samples here.
+  function audioBlockFrames(rate) {
+    return 2 ** Math.round(Math.log2(rate / 10));  // a tenth of a second or so: 4096 at 44 KHz
   }
+  function feed(node, { need, spent, dry }) {
+    if (spent) audio.spare.push(spent);
+    audio.dry += dry || 0;
+    if (!need) return;
+    const length = need * audio.channels;
+    let planes = audio.spare.pop();
+    if (!planes || planes.length !== length) planes = new Float32Array(length);
+    const ptr = Module._moxel_render_audio(need);
+    if (ptr) planes.set(Module.HEAPF32.subarray(ptr >> 2, (ptr >> 2) + length));
+    else planes.fill(0);
+    node.port.postMessage({ planes, frames: need }, [planes.buffer]);
+  }
+  // --- end of the audio output's feed ---
 
   async function openAudio(rate, channels) {
     let context;
@@ -126,9 +134,9 @@
     if (audio.context !== context) return;  // closed meanwhile
     const node = new AudioWorkletNode(context, "moxel-output", {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [channels],
-      processorOptions: { channels, rate, outputRate: context.sampleRate },
+      processorOptions: { channels, rate, outputRate: context.sampleRate, blockFrames: audioBlockFrames(rate) },
     });
-    node.port.onmessage = (e) => { if (audio.node === node && !Module.ended) pull(e.data.need); };
+    node.port.onmessage = (e) => { if (audio.node === node && !Module.ended) feed(node, e.data); };
     const analyser = new AnalyserNode(context, { fftSize: 2048 });
     node.connect(analyser);
     analyser.connect(context.destination);
@@ -140,6 +148,7 @@
     if (audio.node) audio.node.port.onmessage = null;
     if (audio.context) audio.context.close().catch(() => {});
     audio.context = audio.node = audio.analyser = null;
+    audio.spare = [];
     noteSound();
   }
 
@@ -155,6 +164,8 @@
       return Math.sqrt(sum / data.length);
     },
     audioState() { return audio.context ? audio.context.state : "none"; },
+    // Render quanta the output found nothing queued in since it began playing.
+    audioUnderruns() { return audio.dry; },
     screenAt: 0,         // performance.now() when the screen first opened
     frames: 0,           // frames drawn on the canvas
     lastFrameAt: 0,      // performance.now() of the last
