@@ -12,7 +12,9 @@ printed beside the absolute figures. The X server's CPU is counted on its own; s
 timed to the first window the server maps. --idle-off adds the reader with the idle wait
 off, --baseline another build of the reader (say, the one before a change) beside this one,
 --web the web page (a built site) playing music in headless Chromium, all of Chromium's
-processes counted, against the native reader's music in the same round.
+processes counted, against the native reader's music in the same round, and beside it a
+page that only plays a tone through an AudioWorklet at the same rate and latency: what the
+browser's sound costs by itself.
 """
 import argparse
 import os
@@ -27,6 +29,7 @@ import xvfb  # noqa: E402
 
 MUSIC = "contents, music (choice 2, rate 9, disk audio)"
 WEB_MUSIC = "the web page, music (choice 2, rate 9), all of Chromium"
+TONE = "--tone"  # the browser's own floor for sound: a page whose AudioWorklet plays a tone
 # The targets: at most this ratio to the floor, and at most this many wake-ups a second
 # (None: no target).
 CASES = [
@@ -202,7 +205,8 @@ def session(moxel, issue, env, floor, keys, action, seconds):
 
 
 def web_session(site, floor, server, seconds):
-    """All of Chromium's CPU and wake-ups while the page plays music, beside the floor."""
+    """All of Chromium's CPU and wake-ups while the page (or the tone's, for TONE) plays,
+    beside the floor."""
     here = os.path.dirname(os.path.abspath(__file__))
     with xvfb.running(["node", os.path.join(here, "web_music.mjs"), site], stdin=subprocess.PIPE,
                       stdout=subprocess.PIPE, text=True) as driver:
@@ -275,8 +279,9 @@ def main():
                     print(f"  round {round_ + 1}, {label}, {name}: reader {got['cpu']:.3f} %, "
                           f"{got['wakeups']:.1f} wake-ups/s, floor {got['floor']:.3f} %, "
                           f"X server {got['server']:.3f} %", flush=True)
-            for site in args.web:
-                got = attempt(lambda: web_session(os.path.abspath(site), floor, server, args.seconds))
+            for site in args.web + ([TONE] if args.web else []):
+                got = attempt(lambda: web_session(site if site == TONE else os.path.abspath(site), floor, server,
+                                                  args.seconds))
                 got["native"] = results[("this build", MUSIC)][-1]["cpu"]
                 results.setdefault((site, WEB_MUSIC), []).append(got)
                 print(f"  round {round_ + 1}, {site}, {WEB_MUSIC}: {got['cpu']:.3f} %, "
@@ -314,6 +319,11 @@ def main():
             print(line)
     if args.web:
         print(WEB_MUSIC)
+    if args.web:
+        runs = results[(TONE, WEB_MUSIC)]
+        print(f"  a page that only plays a tone (the browser's own sound): {med([r['cpu'] for r in runs]):.3f} %  "
+              f"{med([r['wakeups'] for r in runs]):.0f} wake-ups/s  ratio to the native reader's music "
+              f"{med([r['cpu'] / r['native'] for r in runs if r['native'] > 0] or [float('nan')]):.2f}")
     for site in args.web:
         runs = results[(site, WEB_MUSIC)]
         ratio = med([r["cpu"] / r["native"] for r in runs if r["native"] > 0] or [float("nan")])

@@ -24,6 +24,25 @@ EM_JS(int, page_audio_open, (int rate, int channels), { return Module.page.audio
 EM_JS(void, page_audio_close, (), { Module.page.audioClose(); });
 EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
 EM_JS(void, page_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
+// The program's waits: back to the browser for `ms`, or until input for a wait that ends on
+// it wakes it earlier (page_wake, from an input callback: the wait resumes once that
+// callback has returned, as a program may only be resumed with none of it running).
+EM_JS(void, page_wait, (int ms), {
+  Asyncify.handleSleep((wakeUp) => {
+    let asleep = true;
+    const wake = () => {
+      if (!asleep) return;
+      asleep = false;
+      Module.pageWake = null;
+      wakeUp();
+    };
+    safeSetTimeout(wake, ms);
+    Module.pageWake = () => safeSetTimeout(wake, 0);
+  });
+});
+EM_JS(void, page_wake, (), {
+  if (Module.pageWake) Module.pageWake();
+});
 // Where the canvas is in the page: left, top, width and height in CSS pixels, unrounded.
 EM_JS(void, page_screen_rect, (double* rect), {
   const r = document.getElementById("screen").getBoundingClientRect();
@@ -84,10 +103,19 @@ void WebBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
     }
     // Back to the browser until the deadline: it draws, plays and hands in the input
     // events meanwhile. Rounded up: waking a little late is harmless, early costs a turn.
-    // A wait on input (the machine's idle wait is one, of several frames) looks again after
-    // a frame at most, since the browser cannot end a sleep when a key comes.
-    const uint64_t slice = wakeOnInput ? std::min<uint64_t>(remaining, 16667) : remaining;
-    emscripten_sleep(static_cast<unsigned>((slice + 999) / 1000));
+    // A wait on input (the machine's idle wait is one, of up to a second) ends as soon as
+    // an input callback brought some.
+    wakeOnInput_ = wakeOnInput;
+    inputAtWait_ = events;
+    page_wait(static_cast<int>((remaining + 999) / 1000));
+    wakeOnInput_ = false;
+  }
+}
+
+void WebBoard::inputCame() {
+  if (wakeOnInput_ && machine.inputEvents != inputAtWait_) {
+    wakeOnInput_ = false;
+    page_wake();
   }
 }
 
@@ -164,7 +192,10 @@ void WebBoard::exitProgram(int code) {
 // native host hands its events to the machine.
 
 EM_BOOL WebBoard::onKey(int type, const EmscriptenKeyboardEvent* event, void* self) {
-  return static_cast<WebBoard*>(self)->key(*event, type == EMSCRIPTEN_EVENT_KEYDOWN) ? EM_TRUE : EM_FALSE;
+  auto* board = static_cast<WebBoard*>(self);
+  const bool used = board->key(*event, type == EMSCRIPTEN_EVENT_KEYDOWN);
+  board->inputCame();
+  return used ? EM_TRUE : EM_FALSE;
 }
 
 bool WebBoard::key(const EmscriptenKeyboardEvent& event, bool down) {
@@ -200,6 +231,7 @@ EM_BOOL WebBoard::onMouse(int type, const EmscriptenMouseEvent* event, void* sel
   if (!board->screenOpen_) return EM_FALSE;
   if (type != EMSCRIPTEN_EVENT_MOUSEUP) board->pointerAt(event->clientX, event->clientY);
   if (type != EMSCRIPTEN_EVENT_MOUSEMOVE) board->input.buttons((event->buttons & 1) != 0, (event->buttons & 2) != 0);
+  board->inputCame();
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
 }
 
@@ -214,11 +246,14 @@ EM_BOOL WebBoard::onTouch(int type, const EmscriptenTouchEvent* event, void* sel
     board->input.buttons(type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHMOVE, false);
     break;
   }
+  board->inputCame();
   return EM_TRUE;  // no page scrolling, no mouse events made up from the touch
 }
 
 EM_BOOL WebBoard::onBlur(int, const EmscriptenFocusEvent*, void* self) {
-  static_cast<WebBoard*>(self)->input.letGo();
+  auto* board = static_cast<WebBoard*>(self);
+  board->input.letGo();
+  board->inputCame();
   return EM_FALSE;
 }
 

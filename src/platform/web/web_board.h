@@ -52,10 +52,14 @@ class WebBoard : public host::Host {
   static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* self);
   static EM_BOOL onBlur(int type, const EmscriptenFocusEvent* event, void* self);
   bool key(const EmscriptenKeyboardEvent& event, bool down);
+  // After an input callback: ends a wait on input the callback brought input for.
+  void inputCame();
   void pointerAt(long clientX, long clientY);  // CSS pixels of the page's viewport
 
   double start_ = 0;
   bool screenOpen_ = false;
+  bool wakeOnInput_ = false;   // the program waits in page_wait for input, or the deadline
+  uint64_t inputAtWait_ = 0;   // the machine's inputEvents when that wait began
   pc::FrameConverter converter_{pc::PixelOrder::abgr};  // the canvas's bytes: R, G, B, A
   std::vector<uint32_t> pixels_;  // the frame as the canvas last took it
 };

@@ -120,11 +120,14 @@
   // --- end of the audio output's feed ---
 
   async function openAudio(rate, channels) {
+    // The output keeps blocks queued ahead anyway: the browser may play in its largest
+    // buffers (a fifth of a second in Chromium), which wake its audio threads a tenth as often.
+    const latencyHint = 0.2;
     let context;
     try {
-      context = new AudioContext({ sampleRate: rate, latencyHint: "interactive" });
+      context = new AudioContext({ sampleRate: rate, latencyHint });
     } catch (e) {
-      context = new AudioContext({ latencyHint: "interactive" });  // the browser's own rate
+      context = new AudioContext({ latencyHint });  // the browser's own rate
     }
     audio.context = context;
     audio.channels = channels;
