@@ -83,11 +83,14 @@ test-memcheck: test-deps
 	cmake --build --preset $(PRESET) -j $(JOBS) --target moxel_tour
 	valgrind --error-exitcode=1 --quiet build/bench/moxel_tour
 
-# The figures of the README: benchmarks, the tour's instruction count, the real process.
-bench: test-deps
+# The figures of the README: benchmarks, the tour's instruction count, the real process,
+# and beside it the web page playing music in headless Chromium.
+bench: web test-deps
+	@./tools/ensure-packages $(WEB_TEST_PACKAGES)
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) -j $(JOBS)
-	./bench/run
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	./bench/run build-web/site
 
 build: deps
 	cmake --preset $(PRESET)

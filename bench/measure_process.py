@@ -2,13 +2,19 @@
 only sleeps to each sixtieth of a second, run in the same window of time as the reader.
 
     python3 bench/measure_process.py BUILD_DIR ISSUE_DIR [--seconds 20] [--rounds 5]
-                                     [--idle-off] [--baseline OTHER_MOXEL]
+                                     [--idle-off] [--baseline OTHER_MOXEL] [--web SITE]
 
 Every case runs once a round, the rounds interleaved, and the figures are medians over the
 rounds: the machine is shared, and a slow minute then spoils one round of every case
-instead of all rounds of one. The X server's CPU is counted on its own; start-up is timed
-to the first window the server maps. --idle-off adds the reader with the idle wait off,
---baseline another build of the reader (say, the one before a change) beside this one.
+instead of all rounds of one. CPU and wake-ups are the scheduler's counts over all of a
+process's threads; with a floor near 0.2 % a ratio swings with the floor alone, so each is
+printed beside the absolute figures. The X server's CPU is counted on its own; start-up is
+timed to the first window the server maps. --idle-off adds the reader with the idle wait
+off, --baseline another build of the reader (say, the one before a change) beside this one,
+--web the web page (a built site) playing music in headless Chromium, all of Chromium's
+processes counted, against the native reader's music in the same round, and beside it a
+page that only plays a tone through an AudioWorklet at the same rate and latency: what the
+browser's sound costs by itself.
 """
 import argparse
 import os
@@ -21,27 +27,63 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "host"))
 import xvfb  # noqa: E402
 
-# Targets as ratios to the floor; None: compared with the baseline instead.
+MUSIC = "contents, music (choice 2, rate 9, disk audio)"
+WEB_MUSIC = "the web page, music (choice 2, rate 9), all of Chromium"
+TONE = "--tone"  # the browser's own floor for sound: a page whose AudioWorklet plays a tone
+# The targets: at most this ratio to the floor, and at most this many wake-ups a second
+# (None: no target).
 CASES = [
-    # name, quicksetup keys, what happens during the window, target ratio
-    ("contents, silence", "5", None, 1.0),
-    ("contents, music (choice 2, rate 9, disk audio)", "2912", None, 3.0),
-    ("a contents page turned every 0.5 s", "5", "turns", None),
-    ("a key held in a wait, silence", "5", "hold", None),
+    # name, quicksetup keys, what happens during the window, target ratio, target wake-ups
+    ("contents, silence", "5", None, 0.2, 2.0),
+    (MUSIC, "2912", None, 2.5, None),
+    ("a contents page turned every 0.5 s", "5", "turns", 5.0, None),
+    ("a key held in a wait, silence (the keyboard repeats)", "5", "hold", 1.5, None),
 ]
+WEB_TARGET = 3.0  # the web page's music, at most this ratio to the native reader's
 
 
-def cpu_seconds(pid):
-    """Time on a CPU of all the process's threads, from the scheduler's nanosecond count:
-    the tick-based counts of /proc/PID/stat are too coarse for a tenth of a percent."""
-    total = 0
+def usage(pid):
+    """CPU seconds and wake-ups of all the process's threads: the scheduler's nanoseconds
+    on a CPU (the tick-based counts of /proc/PID/stat are too coarse for a tenth of a
+    percent), and the times a thread went to sleep and so woke again (its voluntary context
+    switches; being preempted on a busy machine is not a wake-up)."""
+    cpu, wakeups = 0, 0
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
+                cpu += int(f.read().split()[0])
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        wakeups += int(line.split()[1])
         except (FileNotFoundError, ProcessLookupError):
             pass  # a thread that ended meanwhile
-    return total / 1e9
+    return cpu / 1e9, wakeups
+
+
+def descendants(pid):
+    """The process and every process below it."""
+    found = [pid]
+    for p in found:
+        try:
+            for task in os.listdir(f"/proc/{p}/task"):
+                with open(f"/proc/{p}/task/{task}/children") as f:
+                    found.extend(int(c) for c in f.read().split())
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return found
+
+
+def tree_usage(pid):
+    cpu, runs = 0.0, 0
+    for p in descendants(pid):
+        try:
+            c, r = usage(p)
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        cpu += c
+        runs += r
+    return cpu, runs
 
 
 def peak_rss_mb(pid):
@@ -114,9 +156,21 @@ def leave(env, win, proc):
     raise RuntimeError("the reader did not leave on Esc")
 
 
+def measure(pid, floor, server, seconds, of=usage):
+    """Over the same window: `pid`'s CPU in percent of a core and its wake-ups a second, the
+    floor loop's, and the X server's CPU."""
+    with xvfb.running([floor]) as looper:
+        before = (of(pid), usage(looper.pid), usage(server))
+        time.sleep(seconds)
+        after = (of(pid), usage(looper.pid), usage(server))
+    cpu = [100.0 * (a[0] - b[0]) / seconds for a, b in zip(after, before)]
+    wakeups = [(a[1] - b[1]) / seconds for a, b in zip(after, before)]
+    return {"cpu": cpu[0], "wakeups": wakeups[0], "floor": cpu[1], "floor wakeups": wakeups[1], "server": cpu[2]}
+
+
 def session(moxel, issue, env, floor, keys, action, seconds):
-    """The reader's, the floor loop's and the X server's CPU over the same window, in
-    percent of a core, and the reader's peak memory."""
+    """The reader's CPU and wake-ups, the floor loop's and the X server's CPU over the same
+    window, and the reader's peak memory."""
     with xvfb.running([moxel], cwd=issue, env=env, stdin=subprocess.PIPE,
                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True) as proc:
         proc.stdin.write(keys)
@@ -138,11 +192,8 @@ def session(moxel, issue, env, floor, keys, action, seconds):
             turner.start()
             time.sleep(1.0)
         server = int(env["MOXEL_BENCH_XSERVER"])
-        with xvfb.running([floor]) as looper:
-            before = (cpu_seconds(proc.pid), cpu_seconds(looper.pid), cpu_seconds(server))
-            time.sleep(seconds)
-            after = (cpu_seconds(proc.pid), cpu_seconds(looper.pid), cpu_seconds(server))
-        peak = peak_rss_mb(proc.pid)
+        figures = measure(proc.pid, floor, server, seconds)
+        figures["peak"] = peak_rss_mb(proc.pid)
         if turner:
             stop.set()
             turner.join()
@@ -150,8 +201,25 @@ def session(moxel, issue, env, floor, keys, action, seconds):
             subprocess.run(["xdotool", "keyup", "--window", win, "Right"], env=env, check=True)
             time.sleep(1.0)
         leave(env, win, proc)
-    used = [100.0 * (a - b) / seconds for a, b in zip(after, before)]
-    return used[0], used[1], used[2], peak
+    return figures
+
+
+def web_session(site, floor, server, seconds):
+    """All of Chromium's CPU and wake-ups while the page (or the tone's, for TONE) plays,
+    beside the floor."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with xvfb.running(["node", os.path.join(here, "web_music.mjs"), site], stdin=subprocess.PIPE,
+                      stdout=subprocess.PIPE, text=True) as driver:
+        line = driver.stdout.readline().split()
+        if not line or line[0] != "ready":
+            raise RuntimeError(f"the page did not play: {' '.join(line)}")
+        figures = measure(int(line[1]), floor, server, seconds, of=tree_usage)
+        driver.stdin.write("done\n")
+        driver.stdin.flush()
+        dry = driver.stdout.readline().split()
+        driver.wait(timeout=60)
+    figures["dry"] = dry[1] if len(dry) > 1 else "unknown"
+    return figures
 
 
 def attempt(measure, tries=3):
@@ -174,6 +242,9 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--idle-off", action="store_true")
     parser.add_argument("--baseline")
+    parser.add_argument("--only", help="only the cases whose name holds this")
+    parser.add_argument("--web", action="append", default=[],
+                        help="a built site; may be given again for another build of the page")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     issue = os.path.abspath(args.issue)
@@ -181,6 +252,7 @@ def main():
     floor = os.path.join(build, "bench", "moxel_floor")
     mapwait = os.path.join(build, "bench", "moxel_mapwait")
 
+    cases = [c for c in CASES if args.only is None or args.only in c[0] or c[0] == MUSIC and args.web]
     readers = [("this build", moxel, {})]
     if args.idle_off:
         readers.append(("idle wait off", moxel, {"MOXEL_IDLE_WAIT": "0"}))
@@ -188,50 +260,81 @@ def main():
         readers.append(("baseline", os.path.abspath(args.baseline), {}))
 
     servers = []
+    results = {}   # (reader, case) -> one dict of figures a round
+    windows = {}   # reader -> start-up times
     with xvfb.display(servers=servers) as env:
         env = dict(env, MOXEL_SCALE="1", SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null",
                    MOXEL_BENCH_XSERVER=str(servers[0].pid))
+        server = servers[0].pid
         print(f"start to the dialog: {time_to_dialog(moxel, issue, env):.1f} ms (best of 5)", flush=True)
-        results = {}   # (reader, case) -> list of (reader %, floor %, server %)
-        windows = {}   # reader -> start-up times
-        peak = 0.0
         for round_ in range(args.rounds):
             for label, binary, extra in readers:
                 windows.setdefault(label, []).append(
                     attempt(lambda: time_to_window(binary, issue, dict(env, **extra), mapwait)))
-            for name, keys, action, _ in CASES:
+            for name, keys, action, _, _ in cases:
                 for label, binary, extra in readers:
-                    r, f, x, mem = attempt(lambda: session(binary, issue, dict(env, **extra), floor, keys,
-                                                           action, args.seconds))
-                    results.setdefault((label, name), []).append((r, f, x))
-                    if label == "this build":
-                        peak = max(peak, mem)
-                    print(f"  round {round_ + 1}, {label}, {name}: reader {r:.2f} %, floor {f:.2f} %, "
-                          f"X server {x:.2f} %", flush=True)
+                    got = attempt(lambda: session(binary, issue, dict(env, **extra), floor, keys, action,
+                                                  args.seconds))
+                    results.setdefault((label, name), []).append(got)
+                    print(f"  round {round_ + 1}, {label}, {name}: reader {got['cpu']:.3f} %, "
+                          f"{got['wakeups']:.1f} wake-ups/s, floor {got['floor']:.3f} %, "
+                          f"X server {got['server']:.3f} %", flush=True)
+            for site in args.web + ([TONE] if args.web else []):
+                got = attempt(lambda: web_session(site if site == TONE else os.path.abspath(site), floor, server,
+                                                  args.seconds))
+                got["native"] = results[("this build", MUSIC)][-1]["cpu"]
+                results.setdefault((site, WEB_MUSIC), []).append(got)
+                print(f"  round {round_ + 1}, {site}, {WEB_MUSIC}: {got['cpu']:.3f} %, "
+                      f"{got['wakeups']:.0f} wake-ups/s, floor {got['floor']:.3f} %, "
+                      f"the native reader's music {got['native']:.3f} %, output ran dry {got['dry']} times",
+                      flush=True)
 
     med = statistics.median
     print()
-    print(f"Medians of {args.rounds} interleaved rounds of {args.seconds:.0f} s, CPU in % of one core; "
-          "the ratio is the reader's CPU over the floor loop's in the same window.")
-    floors = [f for runs in results.values() for _, f, _ in runs]
+    print(f"Medians of {args.rounds} interleaved rounds of {args.seconds:.0f} s, CPU in % of one core, "
+          "wake-ups a second; the ratio is the reader's CPU over the floor loop's in the same window.")
+    floors = [r["floor"] for runs in results.values() for r in runs]
+    floor_wakeups = [r["floor wakeups"] for runs in results.values() for r in runs]
     print(f"floor, a loop that only sleeps to each 1/60 s: {med(floors):.3f} % "
-          f"({min(floors):.3f} .. {max(floors):.3f})")
+          f"({min(floors):.3f} .. {max(floors):.3f}), {med(floor_wakeups):.0f} wake-ups/s")
     for label, _, _ in readers:
         print(f"start to the first mapped window, {label}: {med(windows[label]):.0f} ms")
     met = True
-    for name, _, _, target in CASES:
+    for name, _, _, target, wakeup_target in cases:
         print(name)
         for label, _, _ in readers:
             runs = results[(label, name)]
-            ratios = [r / f for r, f, _ in runs if f > 0]
-            ratio = med(ratios) if ratios else float("nan")
-            line = (f"  {label:14s} reader {med([r for r, _, _ in runs]):.3f} %  "
-                    f"ratio to the floor {ratio:.2f}  X server {med([x for _, _, x in runs]):.3f} %")
-            if label == "this build" and target is not None:
+            ratio = med([r["cpu"] / r["floor"] for r in runs if r["floor"] > 0] or [float("nan")])
+            wakeups = med([r["wakeups"] for r in runs])
+            line = (f"  {label:14s} reader {med([r['cpu'] for r in runs]):.3f} %  {wakeups:.1f} wake-ups/s  "
+                    f"ratio to the floor {ratio:.2f}  X server {med([r['server'] for r in runs]):.3f} %")
+            if label == "this build":
+                wanted = [f"ratio at most {target:.1f}"]
                 ok = ratio <= target
+                if wakeup_target is not None:
+                    wanted.append(f"at most {wakeup_target:.0f} wake-ups/s")
+                    ok = ok and wakeups <= wakeup_target
                 met = met and ok
-                line += f"  (target at most {target:.1f}: {'met' if ok else 'NOT MET'})"
+                line += f"  (target {', '.join(wanted)}: {'met' if ok else 'NOT MET'})"
             print(line)
+    if args.web:
+        print(WEB_MUSIC)
+    if args.web:
+        runs = results[(TONE, WEB_MUSIC)]
+        print(f"  a page that only plays a tone (the browser's own sound): {med([r['cpu'] for r in runs]):.3f} %  "
+              f"{med([r['wakeups'] for r in runs]):.0f} wake-ups/s  ratio to the native reader's music "
+              f"{med([r['cpu'] / r['native'] for r in runs if r['native'] > 0] or [float('nan')]):.2f}")
+    for site in args.web:
+        runs = results[(site, WEB_MUSIC)]
+        ratio = med([r["cpu"] / r["native"] for r in runs if r["native"] > 0] or [float("nan")])
+        ok = ratio <= WEB_TARGET
+        met = met and ok
+        print(f"  {site}: {med([r['cpu'] for r in runs]):.3f} %  {med([r['wakeups'] for r in runs]):.0f} wake-ups/s  "
+              f"ratio to the native reader's music {ratio:.2f} (to the floor "
+              f"{med([r['cpu'] / r['floor'] for r in runs if r['floor'] > 0] or [float('nan')]):.1f})  "
+              f"output ran dry {', '.join(str(r['dry']) for r in runs)} times  "
+              f"(target at most {WEB_TARGET:.1f} times the native reader: {'met' if ok else 'NOT MET'})")
+    peak = max(r["peak"] for (label, _), runs in results.items() if label == "this build" for r in runs)
     print(f"peak resident memory of a session: {peak:.1f} MB")
     return 0 if met else 1
 

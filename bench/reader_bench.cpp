@@ -47,6 +47,37 @@ void PresentFrame(benchmark::State& state) {
 }
 BENCHMARK(PresentFrame)->Unit(benchmark::kMicrosecond);
 
+// What a window pays for a frame whose colours changed (a fade's step): every line through
+// a colour table made again, into pixels written past the cache as for the display server;
+// and for a frame in which only the pointer moved: its sixteen lines.
+void PresentFadeStep(benchmark::State& state) {
+  Reader reader;
+  std::vector<uint32_t> pixels(640 * 480 + 8);
+  uint32_t* out = pixels.data();
+  while (reinterpret_cast<uintptr_t>(out) % 32 != 0) ++out;
+  pc::FrameConverter converter(pc::PixelOrder::argb, true);
+  pc::Machine& m = reader.rig.machine;
+  for (auto _ : state) {
+    m.dac.rgb[0] ^= 1;  // a new palette each frame
+    converter.takeDac(m);
+    converter.convert(m, 0, 480, out, 640);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(PresentFadeStep)->Unit(benchmark::kMicrosecond);
+
+void PresentPointerMove(benchmark::State& state) {
+  Reader reader;
+  std::vector<uint32_t> pixels(640 * 480);
+  pc::FrameConverter converter;
+  converter.takeDac(reader.rig.machine);
+  for (auto _ : state) {
+    converter.convert(reader.rig.machine, 200, 216, pixels.data() + 200 * 640, 640);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(PresentPointerMove)->Unit(benchmark::kMicrosecond);
+
 // What the machine pays each frame to tell an unchanged frame: the compare of the bank the
 // pointer is drawn in (the program selects it every pass) with the frame shown before.
 void CompareUnchangedFrame(benchmark::State& state) {

@@ -367,7 +367,10 @@ def fullscreen(moxel, issue, rigframes, out):
                     proc.wait(timeout=20)
                     took = time.time() - sent
                     assert proc.returncode == 0, (proc.returncode, proc.stderr.read())
-                    assert took < 1.0, f"{name}: Esc after 200 Alt+Enter took {took:.2f} s"
+                    # Within a second on a quiet machine (0.6 s, most of it the program's own fade
+                    # to black); the fault this guards against took a minute. The bound leaves
+                    # room for a loaded test machine without letting that fault through.
+                    assert took < 3.0, f"{name}: Esc after 200 Alt+Enter took {took:.2f} s"
                     print(f"{name}: Esc after 200 Alt+Enter ended the reader in {took:.2f} s")
             finally:
                 if manager:

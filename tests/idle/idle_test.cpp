@@ -1,7 +1,8 @@
 // The idle wait changes nothing the program can see: whole sessions run with it and
 // without it show the same frames at the same frame numbers, upload the same palettes,
-// make the same player requests and end the same way; and input after a long idle acts
-// within one frame.
+// make the same player requests, hand the program the same key bytes at the same points of
+// its own time and end the same way; and input after a long idle acts within one frame,
+// also the release of a key the keyboard has been repeating.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -20,6 +21,7 @@ struct Record {
   std::vector<std::pair<uint64_t, uint64_t>> frames;    // frame, picture hash
   std::vector<std::pair<uint64_t, uint64_t>> uploads;   // frame, palette hash
   std::vector<std::tuple<uint64_t, uint16_t, uint16_t, uint16_t, uint16_t>> requests;  // frame, AX..DX
+  std::vector<std::pair<uint64_t, uint8_t>> keys;       // the program's time, byte
   int code = -1;
   uint64_t lastFrame = 0;
   uint32_t idleWaits = 0;
@@ -49,6 +51,7 @@ Record runWith(bool idleWait, const Script& script) {
     for (; seen < q.size(); ++seen) r.requests.emplace_back(frame, q[seen].ax, q[seen].bx, q[seen].cx, q[seen].dx);
   };
   rig.trace = takeRequests;
+  rig.machine.keyboard.deliveryObserver = [&](uint8_t byte) { r.keys.emplace_back(rig.machine.programMicros(), byte); };
   r.code = script(rig);
   takeRequests(rig.frame());
   r.frames = rig.shownFrames;
@@ -84,6 +87,30 @@ int music(rig::Rig& rig) {
   s.press(kKeyF1).wait(200).release(kKeyF1).wait(200);          // held: the switch waits
   s.tap(kKeyF3).wait(200).tap(kKeyF2).wait(120);
   s.tap(kKeyEsc);
+  return s.run();
+}
+
+constexpr uint16_t kUsageRight = 79, kUsageDown = 81;
+
+// Holds a key for `frames` while the host repeats it about 25 times a second, as a keyboard
+// does after its delay.
+rig::Session& holdRepeating(rig::Session& s, uint16_t usage, uint64_t frames) {
+  s.hostKey(usage, true).wait(40);
+  for (uint64_t held = 40; held + 3 < frames; held += 5) s.hostRepeat(usage).wait(2).hostRepeat(usage).wait(3);
+  return s.hostKey(usage, false);
+}
+
+// A hand resting on a key: Right held in the contents for fifteen seconds, Down in an
+// article for five, each repeating all the while.
+int heldKeys(rig::Rig& rig) {
+  using namespace moxel;
+  rig.typeKeys("5");
+  rig::Session s(rig);
+  s.mouse(100, 400).wait(200);
+  holdRepeating(s, kUsageRight, 900).wait(200);
+  s.tap(kKeyEnter).wait(300);
+  holdRepeating(s, kUsageDown, 300).wait(100);
+  s.tap(kKeyEsc).wait(150).tap(kKeyEsc);
   return s.run();
 }
 
@@ -142,7 +169,7 @@ std::string firstDifference(const std::vector<T>& a, const std::vector<T>& b) {
     if (i >= a.size() || i >= b.size() || !(a[i] == b[i])) {
       auto at = [i](const std::vector<T>& v) { return i < v.size() ? std::to_string(std::get<0>(v[i])) : std::string("-"); };
       return "entry " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size()) +
-             ", frames " + at(a) + " / " + at(b);
+             ", at " + at(a) + " / " + at(b);
     }
   }
   return "";
@@ -152,11 +179,14 @@ TEST(IdleWait, WholeSessionsAreTheSameWithAndWithoutIt) {
   const struct {
     const char* name;
     Script script;
+    uint32_t waits;  // at least this many idle waits
   } cases[] = {
-      {"browsing", browsing},
-      {"music", music},
-      {"storm in silence", [](rig::Rig& r) { return storm(r, 1995, "5"); }},
-      {"storm with music", [](rig::Rig& r) { return storm(r, 404, "42"); }},
+      {"browsing", browsing, 20},
+      {"music", music, 20},
+      // The keyboard's repeats leave the machine asleep: a wait every second of the holds.
+      {"held keys", heldKeys, 25},
+      {"storm in silence", [](rig::Rig& r) { return storm(r, 1995, "5"); }, 10},  // waits of a second
+      {"storm with music", [](rig::Rig& r) { return storm(r, 404, "42"); }, 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,11 +198,12 @@ TEST(IdleWait, WholeSessionsAreTheSameWithAndWithoutIt) {
     EXPECT_EQ(firstDifference(on.frames, off.frames), "");
     EXPECT_EQ(firstDifference(on.uploads, off.uploads), "");
     EXPECT_EQ(firstDifference(on.requests, off.requests), "");
+    EXPECT_EQ(firstDifference(on.keys, off.keys), "");
     EXPECT_GT(on.frames.size(), 10u);
     EXPECT_GT(on.uploads.size(), 10u);
     // The idle wait did happen, and saved most of the passes it covered.
     EXPECT_EQ(off.idleWaits, 0u);
-    EXPECT_GT(on.idleWaits, 20u);
+    EXPECT_GT(on.idleWaits, c.waits);
     EXPECT_LT(on.presents, off.presents);
   }
 }
@@ -206,10 +237,42 @@ TEST(IdleWait, InputAfterALongIdleActsWithinOneFrame) {
     };
     EXPECT_EQ(firstShownAfter(moveAt), moveAt + 1);
     if (idle) {
-      // Twenty quiet seconds cost a present per idle wait, not one per frame.
-      EXPECT_LE(presentsAfter - presentsBefore, 1200 / Machine::kIdleWaitFrames + Machine::kIdleFramesBeforeWait);
+      // Twenty quiet seconds in silence cost a present per second-long wait, not one per frame.
+      EXPECT_LE(presentsAfter - presentsBefore,
+                1200 / Machine::kSilentIdleWaitFrames + Machine::kIdleFramesBeforeWait);
     } else {
       EXPECT_EQ(presentsAfter - presentsBefore, 1200u);
+    }
+  }
+}
+
+TEST(IdleWait, AKeyRepeatingLetsTheMachineSleepAndItsReleaseActsWithinOneFrame) {
+  for (bool idle : {false, true}) {
+    SCOPED_TRACE(idle ? "idle wait" : "no idle wait");
+    rig::Rig rig(MOXEL_ISSUE_DIR);
+    rig.machine.idleWait = idle;
+    rig.typeKeys("5");
+    rig::Session s(rig);
+    uint32_t presentsBefore = 0, presentsAfter = 0;
+    bool downBeforeRelease = false, downAfterOneFrame = true;
+    s.mouse(100, 400).wait(100);
+    // Right turns the page once; then ten seconds of repeats.
+    s.hostKey(kUsageRight, true).wait(100).check([&] { presentsBefore = rig.presents; });
+    for (int i = 0; i < 120; ++i) s.hostRepeat(kUsageRight).wait(2).hostRepeat(kUsageRight).wait(3);
+    s.check([&] {
+      presentsAfter = rig.presents;
+      downBeforeRelease = moxel::keyDown(moxel::kKeyRight);
+    });
+    s.hostKey(kUsageRight, false).wait(1).check([&] { downAfterOneFrame = moxel::keyDown(moxel::kKeyRight); });
+    s.wait(10).tap(moxel::kKeyEsc);
+    ASSERT_EQ(s.run(), 0);
+    EXPECT_TRUE(downBeforeRelease);
+    EXPECT_FALSE(downAfterOneFrame);
+    if (idle) {
+      // Ten seconds of a held key in silence cost a present per second-long idle wait.
+      EXPECT_LE(presentsAfter - presentsBefore, 600 / Machine::kSilentIdleWaitFrames + Machine::kIdleFramesBeforeWait);
+    } else {
+      EXPECT_EQ(presentsAfter - presentsBefore, 600u);
     }
   }
 }

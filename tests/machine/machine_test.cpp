@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <random>
 
 #include "platform/cpu.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "platform/mouse.h"
+#include "platform/pc/frame.h"
 #include "platform/ports.h"
 #include "platform/video.h"
 #include "rig/rig.h"
@@ -72,6 +74,66 @@ TEST(Frames, TheChangeNamesTheLinesAndThePaletteThatDiffer) {
   EXPECT_EQ(r.machine.frameChange.endLine, 0);
 }
 
+TEST(Frames, TheConverterDrawsTheLinesAskedForAsTheWholeFrameHasThem) {
+  rig::Rig r(".");
+  std::mt19937 random(23);
+  for (uint8_t& b : r.machine.vesa.memory) b = static_cast<uint8_t>(random());
+  for (uint8_t& c : r.machine.dac.rgb) c = static_cast<uint8_t>(random() & 0x3F);
+  std::vector<uint32_t> whole(640 * 480);
+  pc::renderFrame(r.machine, whole.data(), 640);
+  EXPECT_EQ(whole[0] >> 24, 0xFFu);
+  // Past the cache or not; a pitch wider than the picture, aligned for streamed stores or not.
+  const struct {
+    pc::PixelOrder order;
+    bool pastCache;
+    int factor, firstLine, endLine, pitchBeyond;
+  } cases[] = {
+      {pc::PixelOrder::argb, false, 1, 0, 480, 3}, {pc::PixelOrder::argb, false, 1, 200, 217, 3},
+      {pc::PixelOrder::abgr, false, 1, 479, 480, 3}, {pc::PixelOrder::argb, false, 2, 3, 40, 3},
+      {pc::PixelOrder::abgr, false, 3, 100, 103, 3}, {pc::PixelOrder::argb, false, 1, 5, 5, 3},
+      {pc::PixelOrder::argb, true, 1, 0, 480, 8},    {pc::PixelOrder::abgr, true, 1, 17, 19, 8},
+      {pc::PixelOrder::argb, true, 1, 40, 50, 3},    {pc::PixelOrder::argb, true, 2, 40, 50, 8},
+  };
+  constexpr uint32_t kUntouched = 0x12345678;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "factor " << c.factor << ", lines " << c.firstLine << ".." << c.endLine
+                                    << (c.pastCache ? ", past the cache" : ""));
+    pc::FrameConverter converter(c.order, c.pastCache);
+    EXPECT_TRUE(converter.takeDac(r.machine));
+    // What lies beside and below the lines stays as it was.
+    const size_t pitch = 640 * static_cast<size_t>(c.factor) + static_cast<size_t>(c.pitchBeyond);
+    const size_t rows = static_cast<size_t>(c.endLine - c.firstLine) * static_cast<size_t>(c.factor);
+    std::vector<uint32_t> buffer(pitch * (rows + 1) + 8, kUntouched);
+    uint32_t* out = buffer.data();
+    while (reinterpret_cast<uintptr_t>(out) % 32 != 0) ++out;
+    converter.convert(r.machine, c.firstLine, c.endLine, out, pitch, c.factor);
+    size_t wrong = 0;
+    for (size_t row = 0; row < rows + 1; ++row) {
+      for (size_t x = 0; x < pitch; ++x) {
+        uint32_t want = kUntouched;
+        if (row < rows && x < 640 * static_cast<size_t>(c.factor)) {
+          want = whole[(static_cast<size_t>(c.firstLine) + row / static_cast<size_t>(c.factor)) * 640 + x / static_cast<size_t>(c.factor)];
+          if (c.order == pc::PixelOrder::abgr) want = (want & 0xFF00FF00u) | (want >> 16 & 0xFF) | (want & 0xFF) << 16;
+        }
+        wrong += out[row * pitch + x] != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+  // The colour table is made again when, and only when, the DAC changed.
+  pc::FrameConverter converter;
+  EXPECT_TRUE(converter.takeDac(r.machine));
+  EXPECT_FALSE(converter.takeDac(r.machine));
+  const uint8_t index = r.machine.vesa.memory[0];
+  r.machine.dac.rgb[index * 3 + 1] ^= 0x3F;
+  EXPECT_TRUE(converter.takeDac(r.machine));
+  EXPECT_FALSE(converter.takeDac(r.machine));
+  converter.convert(r.machine, 0, 1, whole.data(), 640);
+  const uint32_t converted = whole[0];
+  pc::renderFrame(r.machine, whole.data(), 640);
+  EXPECT_EQ(converted, whole[0]);
+}
+
 TEST(IdleWait, EveryRetraceComesAndAKeyAtItsFrame) {
   // A retrace loop with nothing to draw, as the program's waits are, and a key at frame
   // 200: with the idle wait the loop sees the same retraces and the key at the same
@@ -101,11 +163,13 @@ TEST(IdleWait, EveryRetraceComesAndAKeyAtItsFrame) {
     EXPECT_EQ(pc::Machine::frameAt(r.machine.programMicros()), 299u);
     // A loop that ends by itself after a count, with no input, ends on time by its own
     // clock but up to an idle wait late by the board's: the retraces of that wait are
-    // only handed over once it is over. The reader's quiet loops all end on input.
+    // only handed over once it is over. In silence a wait lasts up to a second. The
+    // reader's quiet loops all end on input.
     EXPECT_GE(r.frame(), 299u);
-    EXPECT_LT(r.frame(), 299u + pc::Machine::kIdleWaitFrames);
+    EXPECT_LT(r.frame(), 299u + pc::Machine::kSilentIdleWaitFrames);
     if (idle) {
-      EXPECT_GT(r.machine.idleWaits, 30u);
+      // In silence a second at a time, its retraces handed over one by one all the same.
+      EXPECT_GE(r.machine.idleWaits, 4u);
       EXPECT_LT(r.presents, 120u);  // one a wait, a frame each around the key
     } else {
       EXPECT_EQ(r.machine.idleWaits, 0u);

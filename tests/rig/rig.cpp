@@ -179,6 +179,12 @@ Session& Session::hostKey(uint16_t usage, bool down) {
   return *this;
 }
 
+Session& Session::hostRepeat(uint16_t usage) {
+  steps_.push_back({pendingDelay_, [this, usage] { rig_.input.key(usage, true, true, false); }});
+  pendingDelay_ = 0;
+  return *this;
+}
+
 Session& Session::hostTap(uint16_t usage) {
   steps_.push_back({pendingDelay_, [this, usage] {
                       rig_.input.key(usage, true, false, false);

@@ -119,6 +119,8 @@ class Session {
   Session& press(uint8_t scanCode, bool extended = false);
   // A host's key event through the hosts' key feed: a USB usage going down or up.
   Session& hostKey(uint16_t usage, bool down);
+  // The host's auto-repeat of a key it holds down.
+  Session& hostRepeat(uint16_t usage);
   // A host's press and release in the same instant, as a fast tap or a synthetic key.
   Session& hostTap(uint16_t usage);
   // A click of the host's pointer at (x, y) whose press and release come in one instant.

@@ -41,6 +41,20 @@ void Host::renderAudio(int16_t* samples, int frames) {
   }
 }
 
+const float* Host::renderAudioPlanes(int frames) {
+  const size_t count = static_cast<size_t>(std::max(frames, 0));
+  const size_t channels = static_cast<size_t>(std::max(audioChannels_, 1));
+  interleaved_.resize(count * channels);
+  planes_.resize(count * channels);
+  renderAudio(interleaved_.data(), frames);
+  for (size_t c = 0; c < channels; ++c) {
+    float* plane = planes_.data() + c * count;
+    const int16_t* from = interleaved_.data() + c;
+    for (size_t i = 0; i < count; ++i) plane[i] = static_cast<float>(from[i * channels]) * (1.0f / 32768.0f);
+  }
+  return planes_.data();
+}
+
 void Host::fileRefused(std::string_view name, pc::OpenRefusal why, int hostError) {
   refusals.push_back({std::string(name), why, hostError});
   reportRefusal(refusals.back());

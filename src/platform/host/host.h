@@ -44,6 +44,10 @@ class Host : public pc::Board {
   // Fills `frames` frames of interleaved samples from the program's player (silence when
   // no audio is open). The audio device's own thread calls it.
   void renderAudio(int16_t* samples, int frames);
+  // The same samples as floats in [-1, 1), one plane a channel (all of the first channel,
+  // then all of the second): what a web page's audio output plays. The buffer is the
+  // host's own, kept from one call to the next; valid until the next call.
+  const float* renderAudioPlanes(int frames);
   int audioChannels() const { return audioChannels_; }
 
   // The file that did not match this issue when the program ends with `code`: code 10
@@ -64,6 +68,8 @@ class Host : public pc::Board {
 
  private:
   pc::AudioRender render_;
+  std::vector<int16_t> interleaved_;
+  std::vector<float> planes_;
   int audioChannels_ = 0;
   bool audioOpen_ = false;
 };

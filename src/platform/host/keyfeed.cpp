@@ -10,9 +10,9 @@ namespace {
 // go in the second frame after the one that brought the previous change.
 constexpr uint64_t kFramesBetweenChanges = 2;
 
-void send(pc::Machine& machine, ScanCode sc, bool down) {
-  if (sc.extended) machine.keyByte(0xE0);
-  machine.keyByte(static_cast<uint8_t>(down ? sc.code : sc.code | 0x80));
+void send(pc::Machine& machine, ScanCode sc, bool down, bool repeat = false) {
+  if (sc.extended) machine.keyByte(0xE0, repeat);
+  machine.keyByte(static_cast<uint8_t>(down ? sc.code : sc.code | 0x80), repeat);
 }
 }  // namespace
 
@@ -33,7 +33,7 @@ KeyFeed::Result KeyFeed::key(pc::Machine& machine, uint16_t usage, bool down, bo
   if (down && repeat) {
     // Auto-repeat sends the make code again while the key is held, as the keyboard's
     // typematic does; a repeat of a change still waiting adds nothing.
-    if (k.down && k.wanted) send(machine, sc, true);
+    if (k.down && k.wanted) send(machine, sc, true, true);
     return Result::toProgram;
   }
   if (k.wanted != k.down) --waiting_;

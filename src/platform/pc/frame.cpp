@@ -10,24 +10,104 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/software_player.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MOXEL_GATHER 1
+#endif
+
 namespace pc {
 
-void renderFrame(const Machine& machine, uint32_t* pixels, size_t pitch) {
-  std::array<uint32_t, 256> colours;
-  for (size_t i = 0; i < 256; ++i) {
-    // The DAC has six bits a component; the top two are repeated below to reach white.
-    auto expand = [](uint8_t v) -> uint32_t { return uint32_t{v} << 2 | uint32_t{v} >> 4; };
-    colours[i] = 0xFF000000u | expand(machine.dac.rgb[i * 3]) << 16 | expand(machine.dac.rgb[i * 3 + 1]) << 8 |
-                 expand(machine.dac.rgb[i * 3 + 2]);
-  }
-  const uint8_t* memory = machine.vesa.memory.data();
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const uint8_t* line = memory + static_cast<size_t>(y) * 1024;
-    uint32_t* out = pixels + static_cast<size_t>(y) * pitch;
-    for (int x = 0; x < kScreenWidth; ++x) out[x] = colours[line[x]];
-  }
+namespace {
+
+// One line of the screen through the colour table.
+using LineConversion = void (*)(const uint8_t* line, uint32_t* out, const uint32_t* colours);
+
+void convertLinePlain(const uint8_t* __restrict line, uint32_t* __restrict out, const uint32_t* __restrict colours) {
+  for (int x = 0; x < kScreenWidth; ++x) out[x] = colours[line[x]];
 }
 
+#ifdef MOXEL_GATHER
+// Eight pixels an instruction: the eight indices widened to words, the eight colours fetched
+// from the table by one gather.
+template <bool kStreamed>
+__attribute__((target("avx2"))) void convertLineGather(const uint8_t* __restrict line, uint32_t* __restrict out,
+                                                       const uint32_t* __restrict colours) {
+  static_assert(kScreenWidth % 8 == 0);
+  const auto* table = reinterpret_cast<const int*>(colours);
+  for (int x = 0; x < kScreenWidth; x += 8) {
+    const __m256i indices = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + x)));
+    const __m256i pixels = _mm256_i32gather_epi32(table, indices, 4);
+    if constexpr (kStreamed) {
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+    } else {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+    }
+  }
+}
+#endif
+
+// The line conversion for this processor: stored through the cache, or (where it can) past
+// it, for pixels that only another process reads.
+LineConversion lineConversion(bool streamed) {
+#ifdef MOXEL_GATHER
+  static const bool gather = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  if (gather) return streamed ? convertLineGather<true> : convertLineGather<false>;
+#endif
+  (void)streamed;
+  return convertLinePlain;
+}
+
+}  // namespace
+
+bool FrameConverter::takeDac(const Machine& machine) {
+  if (taken_ && dac_ == machine.dac.rgb) return false;
+  taken_ = true;
+  dac_ = machine.dac.rgb;
+  // The DAC has six bits a component; the top two are repeated below to reach white.
+  auto expand = [](uint8_t v) -> uint32_t { return uint32_t{v} << 2 | uint32_t{v} >> 4; };
+  const int red = order_ == PixelOrder::argb ? 16 : 0;
+  const int blue = 16 - red;
+  for (size_t i = 0; i < colours_.size(); ++i) {
+    colours_[i] = 0xFF000000u | expand(dac_[i * 3]) << red | expand(dac_[i * 3 + 1]) << 8 | expand(dac_[i * 3 + 2]) << blue;
+  }
+  return true;
+}
+
+void FrameConverter::convert(const Machine& machine, int firstLine, int endLine, uint32_t* out, size_t pitch,
+                             int factor) const {
+  // Streamed stores want every row on a 32-byte boundary.
+  const bool streamed = pastCache_ && factor == 1 && reinterpret_cast<uintptr_t>(out) % 32 == 0 && pitch % 8 == 0;
+  const LineConversion convertLine = lineConversion(streamed);
+  const uint8_t* memory = machine.vesa.memory.data();
+  const size_t width = size_t{kScreenWidth} * static_cast<size_t>(factor);
+  const size_t rowsALine = static_cast<size_t>(factor) * pitch;
+  for (int y = firstLine; y < endLine; ++y) {
+    const uint8_t* line = memory + static_cast<size_t>(y) * Vesa::kLineBytes;
+    uint32_t* row = out + static_cast<size_t>(y - firstLine) * rowsALine;
+    if (factor == 1) {
+      convertLine(line, row, colours_.data());
+      continue;
+    }
+    // Pixels repeated across, then the row repeated down.
+    alignas(32) std::array<uint32_t, kScreenWidth> once;
+    convertLine(line, once.data(), colours_.data());
+    uint32_t* across = row;
+    for (const uint32_t pixel : once) across = std::fill_n(across, factor, pixel);
+    for (int copy = 1; copy < factor; ++copy) std::memcpy(row + static_cast<size_t>(copy) * pitch, row, width * 4);
+  }
+#ifdef MOXEL_GATHER
+  if (streamed) _mm_sfence();  // the streamed stores are all out before the pixels are sent
+#endif
+}
+
+void renderFrame(const Machine& machine, uint32_t* pixels, size_t pitch) {
+  FrameConverter converter;
+  converter.takeDac(machine);
+  converter.convert(machine, 0, kScreenHeight, pixels, pitch);
+}
 
 void Machine::compareWithShown() {
   constexpr size_t kWidth = kScreenWidth;
@@ -37,7 +117,7 @@ void Machine::compareWithShown() {
   change.firstLine = kScreenHeight;
   change.endLine = 0;
   // Only the banks the window was on since the last frame can differ, and only the
-  // visible 640 columns of each 1024-byte line count.
+  // visible 640 columns of each line of display memory count.
   uint16_t touched = static_cast<uint16_t>(vesa.touchedBanks | (1u << vesa.bank));
   if (!shownValid_) {
     shown_.resize(kWidth * kScreenHeight);
@@ -51,7 +131,7 @@ void Machine::compareWithShown() {
       continue;
     }
     uint8_t* was = shown_.data() + static_cast<size_t>(y) * kWidth;
-    const uint8_t* is = memory + static_cast<size_t>(y) * 1024;
+    const uint8_t* is = memory + static_cast<size_t>(y) * Vesa::kLineBytes;
     if (shownValid_ && std::memcmp(was, is, kWidth) == 0) continue;
     std::memcpy(was, is, kWidth);
     change.firstLine = std::min(change.firstLine, y);
@@ -77,7 +157,8 @@ void Machine::presentIfDue() {
     return;
   }
   compareWithShown();
-  const uint64_t input = inputEvents + inputDelivered;
+  // Auto-repeats are no news: a held key costs what the screen costs.
+  const uint64_t input = inputEvents + inputDelivered - repeats_;
   const size_t requests = player->requests.size();
   const bool idle = !frameChange.any() && input == inputAtFrame_ && requests == requestsAtFrame_;
   idleFrames = idle ? idleFrames + frames : 0;

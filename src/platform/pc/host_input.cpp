@@ -4,19 +4,22 @@
 
 namespace pc {
 
-void Machine::keyByte(uint8_t byte) {
-  ++inputEvents;
+void Machine::keyByte(uint8_t byte, bool repeat) {
   if (behind_) {
-    held_.push_back({HeldInput::kKey, board.wallMicros(), byte, 0, 0, false, false});
+    // A repeat waits for the catch-up like the rest, without waking the board's wait.
+    if (!repeat) ++inputEvents;
+    held_.push_back({HeldInput::kKey, board.wallMicros(), byte, repeat, 0, 0, false, false});
     return;
   }
-  takeKeyByte(byte);
+  ++inputEvents;
+  if (repeat) ++repeats_;
+  takeKeyByte(byte, repeat);
 }
 
 void Machine::mouseMoved(int x, int y) {
   if (behind_) {
     ++inputEvents;
-    held_.push_back({HeldInput::kMove, board.wallMicros(), 0, x, y, false, false});
+    held_.push_back({HeldInput::kMove, board.wallMicros(), 0, false, x, y, false, false});
     return;
   }
   const uint64_t before = inputDelivered;
@@ -27,7 +30,7 @@ void Machine::mouseMoved(int x, int y) {
 void Machine::mouseButtons(bool left, bool right) {
   if (behind_) {
     ++inputEvents;
-    held_.push_back({HeldInput::kButtons, board.wallMicros(), 0, 0, 0, left, right});
+    held_.push_back({HeldInput::kButtons, board.wallMicros(), 0, false, 0, 0, left, right});
     return;
   }
   const uint64_t before = inputDelivered;
@@ -35,9 +38,10 @@ void Machine::mouseButtons(bool left, bool right) {
   if (inputDelivered != before) ++inputEvents;
 }
 
-void Machine::takeKeyByte(uint8_t byte) {
+void Machine::takeKeyByte(uint8_t byte, bool repeat) {
   keyboard.pending.push_back(byte);
   ++inputDelivered;
+  if (repeat) ++repeats_;
 }
 
 void Machine::takeMouseMove(int x, int y) {

@@ -19,6 +19,7 @@ void Machine::deliverInterrupts() {
   while (!pic.inHandler && !pic.inService && !keyboard.pending.empty()) {
     keyboard.data = keyboard.pending.front();
     keyboard.pending.pop_front();
+    if (keyboard.deliveryObserver) keyboard.deliveryObserver(keyboard.data);
     pic.inService = true;
     const dos::FarPointer vector = pic.vectors[9];
     cpu::Routine routine = nullptr;

@@ -28,6 +28,7 @@ class SoftwarePlayer;
 struct Vesa {
   static constexpr size_t kBankBytes = 65536;
   static constexpr size_t kBanks = 16;
+  static constexpr size_t kLineBytes = 1024;  // a line of the screen in display memory
   static constexpr uint16_t kMode = 0x101;
 
   std::vector<uint8_t> memory = std::vector<uint8_t>(kBankBytes * kBanks);  // 1 MiB
@@ -60,6 +61,7 @@ struct Keyboard {
   std::deque<uint8_t> pending;     // bytes the keyboard sent, not yet delivered
   uint8_t data = 0;                // latched at port 60h
   uint8_t portB = 0;               // port 61h
+  std::function<void(uint8_t)> deliveryObserver;  // for the rig: each byte as IRQ 1 hands it over
 };
 
 // The 8259 interrupt controller (IRQ 1 only) and the interrupt vector table.
@@ -166,13 +168,16 @@ class Machine {
   // The idle wait (idle_wait.cpp says how it works).
   static constexpr uint64_t kIdleFramesBeforeWait = 30;
   static constexpr uint64_t kIdleWaitFrames = 6;
+  static constexpr uint64_t kSilentIdleWaitFrames = 60;  // no music started
   bool idleWait = true;            // off: every frame is waited for on its own
   uint64_t idleFrames = 0;         // idle frames in a row up to the last one presented
   uint32_t idleWaits = 0;          // long waits made, for the tests
 
   // Input from the host or the rig (host_input.cpp): taken at once, or held back while the
-  // program's time trails the wall's.
-  void keyByte(uint8_t byte);
+  // program's time trails the wall's. A `repeat` byte is the keyboard's auto-repeat of a key
+  // already down: the program gets it like any other, but it is no news to the idle wait,
+  // which it neither ends nor keeps from beginning.
+  void keyByte(uint8_t byte, bool repeat = false);
   void mouseMoved(int x, int y);
   void mouseButtons(bool left, bool right);
   // Counts every key byte and mouse event that arrived, held back or not; a board's wait
@@ -203,14 +208,16 @@ class Machine {
     enum Kind : uint8_t { kKey, kMove, kButtons } kind;
     uint64_t at;  // the board's time when it came
     uint8_t byte;
+    bool repeat;
     int x, y;
     bool left, right;
   };
-  void takeKeyByte(uint8_t byte);
+  void takeKeyByte(uint8_t byte, bool repeat);
   void takeMouseMove(int x, int y);
   void takeMouseButtons(bool left, bool right);
   void releaseHeldInput(uint64_t upTo);
   void idleWaitFrom(uint64_t t);
+  bool silent() const;
   void catchUp(uint64_t deadline, bool wakeOnInput);
   void compareWithShown();
 
@@ -218,7 +225,8 @@ class Machine {
   std::vector<uint8_t> shown_;
   std::array<uint8_t, 768> shownDac_{};
   bool shownValid_ = false;
-  uint64_t inputAtFrame_ = 0;      // inputEvents + inputDelivered at the last presented frame
+  uint64_t inputAtFrame_ = 0;      // the input that was news, at the last presented frame
+  uint64_t repeats_ = 0;           // what auto-repeats added to inputEvents and inputDelivered
   size_t requestsAtFrame_ = 0;     // player requests by then
 
   // After an idle wait the program's time trails the wall's until it has caught up; input

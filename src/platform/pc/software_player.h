@@ -37,6 +37,7 @@ class SoftwarePlayer {
   std::vector<Request> requests;
   bool initialised() const { return initialised_; }
   bool playing() const;   // started, not stopped, and the tune is parsed
+  bool started() const { return playing_; }  // started and not stopped, parsed or not
   bool hasTune() const;   // the tune taken last is parsed and playable
   bool loading() const;   // the tune taken last is still being parsed
   // Waits until the tune taken last is parsed or refused. The rig's clock is virtual, so

@@ -76,6 +76,10 @@ SdlBoard::SdlBoard(Settings settings) : settings_(settings) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
+  // The reader takes keys, never composed text. SDL 2 runs every event through Xlib's input
+  // method, text input on or off; named after no input method server, Xlib opens none, and
+  // a held key's repeats cost no compose lookups.
+  setenv("XMODIFIERS", "@im=keys-only", 1);
   terminal::install(console.breakFlag());
   console.typeAhead(settings_.keys);
   // From a desktop's menu there is no terminal to ask the questions in.
@@ -156,13 +160,17 @@ void SdlBoard::handle(const SDL_Event& event) {
       return;
     }
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) layoutChanged_ = sizeChanged_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        picture_.resized();
+        sizeChanged_ = true;
+      }
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         heldButtons_ = 0;
         input.letGo();
       }
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) input.pointerLeft();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        picture_.exposed(machine);
         mustPresent_ = true;
       }
       return;
@@ -276,6 +284,9 @@ bool SdlBoard::openScreen() {
     showingText_ = false;
     mustPresent_ = true;
   }
+  // Keys only while the picture is up: composed text is not asked for, so Xlib's input
+  // method stays out of the way of every key event, auto-repeats included.
+  SDL_StopTextInput();
   return true;
 }
 
@@ -307,36 +318,13 @@ bool SdlBoard::openWindow() {
     SDL_SetWindowMaximumSize(window_, largest.x, largest.y);
   }
   setIcon();
-  // Vsync only where the display says how fast it refreshes.
-  SDL_DisplayMode desktop{};
-  Uint32 rendererFlags = 0;
-  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.refresh_rate > 0) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
-  renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
+  if (!picture_.open(window_, settings_.accelerated)) {
     tell(std::string("moxel: cannot draw in the window: ") + SDL_GetError());
     closeWindow();
     return false;
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_, &info);
-  // A software window keeps what was drawn: the bars need drawing only when the layout
-  // changes. A GPU's back buffer is undefined after each present.
-  keepsPicture_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  // The texture in the window's own format where it is the frame's, so the copy is a plain
-  // copy; the alpha byte of ARGB is ignored by an XRGB window.
-  const Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
-  const Uint32 format = windowFormat == SDL_PIXELFORMAT_RGB888 ? windowFormat : Uint32{SDL_PIXELFORMAT_ARGB8888};
-  texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth, pc::kScreenHeight);
-  if (texture_ == nullptr) {
-    tell(std::string("moxel: cannot draw in the window: ") + SDL_GetError());
-    closeWindow();
-    return false;
-  }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
   mustPresent_ = true;
-  layoutChanged_ = true;
   fullscreen_ = ownFullscreen_ = false;
   fullscreenWanted_ = settings_.fullscreen;
   applyFullscreen();
@@ -351,25 +339,6 @@ void SdlBoard::setIcon() {
   if (icon == nullptr) return;
   SDL_SetWindowIcon(window_, icon);
   SDL_FreeSurface(icon);
-}
-
-void SdlBoard::layOut() {
-  layoutChanged_ = false;
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  picture_ = pictureIn(w, h);
-  // Between whole factors the picture is scaled up by pixel repetition to the next whole
-  // factor, then down smoothly: pixels stay crisp at 1.5x, with no uneven columns.
-  if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
-  upscaled_ = nullptr;
-  const int factor = (picture_.w + pc::kScreenWidth - 1) / pc::kScreenWidth;
-  if (picture_.w != factor * pc::kScreenWidth || picture_.h != factor * pc::kScreenHeight) {
-    upscaled_ = SDL_CreateTexture(renderer_, SDL_GetWindowPixelFormat(window_), SDL_TEXTUREACCESS_TARGET,
-                                  factor * pc::kScreenWidth, factor * pc::kScreenHeight);
-    if (upscaled_ != nullptr) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
 }
 
 SDL_Rect SdlBoard::pictureIn(int w, int h) {
@@ -396,47 +365,34 @@ void SdlBoard::closeScreen() {
   // Text mode again: the window's console shows its text screen where the picture was.
   if (windowConsole_ && window_ != nullptr) {
     showingText_ = true;
+    mustPresent_ = true;
+    SDL_StartTextInput();  // the console reads typed characters
     return;
   }
   closeWindow();
 }
 
 void SdlBoard::closeWindow() {
-  if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  picture_.close();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  upscaled_ = nullptr;
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
-  picture_ = {};
 }
 
 void SdlBoard::present(const pc::Machine&) {
-  if (texture_ == nullptr) return;
-  // An unchanged frame is not drawn again: the window keeps showing it. The machine has
-  // compared the frame with the one before where the program drew.
-  if (!mustPresent_ && !machine.frameChange.any()) return;
-  mustPresent_ = false;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
-    mustPresent_ = true;
-    return;
+  // A window uncovered, resized or switched between the picture and the text screen is
+  // drawn again whole; otherwise only what the frame changed.
+  if (mustPresent_) {
+    mustPresent_ = false;
+    picture_.redraw();
   }
-  fillFrame(static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4);
-  SDL_UnlockTexture(texture_);
-  if (layoutChanged_) layOut();
-  else if (!keepsPicture_) SDL_RenderClear(renderer_);
-  if (upscaled_ != nullptr && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, upscaled_, nullptr, &picture_);
+  if (showingText_) {
+    textFrame_.resize(size_t{pc::kScreenWidth} * pc::kScreenHeight);
+    text_.render(textFrame_.data(), pc::kScreenWidth, cursorShown_);
+    picture_.showText(textFrame_.data());
   } else {
-    SDL_RenderCopy(renderer_, texture_, nullptr, &picture_);
+    picture_.showText(nullptr);
   }
-  SDL_RenderPresent(renderer_);
+  picture_.present(machine);
 }
 
 void SdlBoard::fillFrame(uint32_t* pixels, size_t pitch) {
@@ -469,7 +425,7 @@ void SdlBoard::applyFullscreen() {
   } else {
     SDL_SetWindowFullscreen(window_, 0);
   }
-  layoutChanged_ = true;
+  picture_.resized();
   mustPresent_ = true;
 }
 
@@ -484,7 +440,8 @@ void SdlBoard::keepWithinLargestDisplay() {
   SDL_GetWindowSize(window_, &w, &h);
   if (largest.x > 0 && largest.y > 0 && (w > largest.x || h > largest.y)) {
     SDL_SetWindowSize(window_, std::min(w, largest.x), std::min(h, largest.y));
-    layoutChanged_ = mustPresent_ = true;
+    picture_.resized();
+    mustPresent_ = true;
   }
   // The pointer stayed where it was over the window, and the picture moved under it.
   int x = 0, y = 0;

@@ -11,6 +11,7 @@
 #include "platform/host/text_screen.h"
 #include "platform/sdl/display_wait.h"
 #include "platform/sdl/options.h"
+#include "platform/sdl/window_picture.h"
 
 namespace sdl {
 
@@ -51,7 +52,6 @@ class SdlBoard : public host::Host {
   void applyFullscreen();
   // A window never larger than the largest display: see the definition.
   void keepWithinLargestDisplay();
-  void layOut();
   // Where the picture lies in a window of w x h pixels.
   static SDL_Rect pictureIn(int w, int h);
   host::PictureArea pictureArea() const;
@@ -77,15 +77,11 @@ class SdlBoard : public host::Host {
   std::string noDisplay_;  // why there is none
   bool noDisplayTold_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   DisplayWait displayWait_;
-  SDL_Texture* upscaled_ = nullptr;  // the next whole factor, between whole factors
-  SDL_Rect picture_{};               // where the picture goes, in the window's pixels
-  bool layoutChanged_ = true;
+  WindowPicture picture_;            // how frames reach the window
+  std::vector<uint32_t> textFrame_;  // the text screen as the window shows it
   bool sizeChanged_ = false;         // since the last look at the window's size
-  bool keepsPicture_ = false;        // the window keeps its pixels between presents
-  bool mustPresent_ = true;
+  bool mustPresent_ = true;          // the window is drawn again whole at the next present
   uint32_t heldButtons_ = 0;  // SDL_BUTTON masks, as the events so far have them
 
   bool fullscreenWanted_ = false;

@@ -1,0 +1,227 @@
+#include "platform/sdl/window_picture.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/pc/machine.h"
+
+namespace sdl {
+
+namespace {
+// The pixel order the converter writes for an SDL format, if it writes that one.
+std::optional<pc::PixelOrder> orderOf(Uint32 format) {
+  switch (format) {
+    case SDL_PIXELFORMAT_RGB888:
+    case SDL_PIXELFORMAT_ARGB8888: return pc::PixelOrder::argb;
+    case SDL_PIXELFORMAT_BGR888:
+    case SDL_PIXELFORMAT_ABGR8888: return pc::PixelOrder::abgr;
+    default: return std::nullopt;
+  }
+}
+
+uint32_t* pixelAt(SDL_Surface* surface, int x, int y) {
+  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch) + x;
+}
+}  // namespace
+
+bool WindowPicture::open(SDL_Window* window, bool accelerated) {
+  close();
+  window_ = window;
+  layoutChanged_ = redrawAll_ = sendAll_ = true;
+  if (!accelerated && SDL_GetWindowSurface(window) != nullptr) {
+    direct_ = true;
+    return true;
+  }
+  // Vsync only where the display says how fast it refreshes.
+  SDL_DisplayMode desktop{};
+  Uint32 rendererFlags = 0;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.refresh_rate > 0) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
+  renderer_ = SDL_CreateRenderer(window, -1, rendererFlags);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    close();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  // A software window keeps what was drawn: the bars need drawing only when the layout
+  // changes. A GPU's back buffer is undefined after each present.
+  keepsPicture_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // The texture in the window's own format where it is the frame's, so the copy is a plain
+  // copy; the alpha byte of ARGB is ignored by an XRGB window.
+  const Uint32 windowFormat = SDL_GetWindowPixelFormat(window);
+  const Uint32 format = windowFormat == SDL_PIXELFORMAT_RGB888 ? windowFormat : Uint32{SDL_PIXELFORMAT_ARGB8888};
+  texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth, pc::kScreenHeight);
+  if (texture_ == nullptr) {
+    close();
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  order_ = pc::PixelOrder::argb;
+  converter_ = pc::FrameConverter(order_);
+  return true;
+}
+
+void WindowPicture::close() {
+  if (repeated_ != nullptr) SDL_FreeSurface(repeated_);
+  if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  repeated_ = nullptr;
+  upscaled_ = nullptr;
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  surface_ = nullptr;  // the window's own, freed with it
+  window_ = nullptr;
+  direct_ = false;
+  shown_ = false;
+  picture_ = {};
+}
+
+bool WindowPicture::layOut() {
+  int w = 0, h = 0;
+  if (direct_) {
+    // A new size makes SDL's surface of the window invalid: this gives the new one.
+    surface_ = SDL_GetWindowSurface(window_);
+    if (surface_ == nullptr) return false;
+    w = surface_->w;
+    h = surface_->h;
+  } else {
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+  }
+  const int fitW = std::min(w, h * pc::kScreenWidth / pc::kScreenHeight);
+  const int fitH = fitW * pc::kScreenHeight / pc::kScreenWidth;
+  picture_ = {(w - fitW) / 2, (h - fitH) / 2, std::max(1, fitW), std::max(1, fitH)};
+  factor_ = (picture_.w + pc::kScreenWidth - 1) / pc::kScreenWidth;
+  const bool whole = picture_.w == factor_ * pc::kScreenWidth && picture_.h == factor_ * pc::kScreenHeight;
+  int windowW = 0, windowH = 0;
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  pointsToPixels_ = windowW > 0 ? double(w) / windowW : 1.0;
+  if (direct_) {
+    if (repeated_ != nullptr) SDL_FreeSurface(repeated_);
+    repeated_ = nullptr;
+    // Straight into the window where its format is one the converter writes and no scaling
+    // follows; else through a surface at the next whole factor, blitted or scaled in.
+    const std::optional<pc::PixelOrder> order = orderOf(surface_->format->format);
+    if (!whole || !order) {
+      const Uint32 format = order ? surface_->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888};
+      repeated_ = SDL_CreateRGBSurfaceWithFormat(0, factor_ * pc::kScreenWidth, factor_ * pc::kScreenHeight, 32, format);
+      if (repeated_ == nullptr) return false;
+    }
+    // Pixels written straight into the window are read next by the display server only.
+    order_ = order.value_or(pc::PixelOrder::argb);
+    converter_ = pc::FrameConverter(order_, repeated_ == nullptr);
+    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+  } else {
+    if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
+    upscaled_ = nullptr;
+    if (!whole) {
+      upscaled_ = SDL_CreateTexture(renderer_, SDL_GetWindowPixelFormat(window_), SDL_TEXTUREACCESS_TARGET,
+                                    factor_ * pc::kScreenWidth, factor_ * pc::kScreenHeight);
+      if (upscaled_ != nullptr) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  layoutChanged_ = false;
+  redrawAll_ = sendAll_ = true;
+  return true;
+}
+
+void WindowPicture::present(const pc::Machine& machine) {
+  if (window_ == nullptr) return;
+  if (layoutChanged_ && !layOut()) return;
+  const bool newColours = converter_.takeDac(machine);
+  int firstLine = 0, endLine = pc::kScreenHeight;
+  if (!redrawAll_ && !newColours && text_ == nullptr) {
+    // The machine has compared the frame with the one before where the program drew.
+    firstLine = machine.frameChange.firstLine;
+    endLine = machine.frameChange.endLine;
+  }
+  // An unchanged frame is not sent again: the window keeps showing it.
+  if (firstLine >= endLine && !sendAll_) return;
+  if (direct_) presentToSurface(machine, firstLine, endLine);
+  else presentThroughRenderer(machine, firstLine, endLine);
+  shown_ = true;
+}
+
+void WindowPicture::exposed(const pc::Machine& machine) {
+  sendAll_ = true;
+  // The renderer draws whole frames anyway; the window's own pixels are sent again now, so
+  // a window uncovered during a long idle wait is not left blank until it ends.
+  if (!direct_ || !shown_) return;
+  if (layoutChanged_ && !layOut()) return;
+  if (redrawAll_) converter_.takeDac(machine);
+  presentToSurface(machine, 0, redrawAll_ ? pc::kScreenHeight : 0);
+}
+
+void WindowPicture::fill(const pc::Machine& machine, int firstLine, int endLine, uint32_t* out, size_t pitch,
+                         int factor) const {
+  if (text_ == nullptr) {
+    converter_.convert(machine, firstLine, endLine, out, pitch, factor);
+    return;
+  }
+  for (int y = firstLine; y < endLine; ++y) {
+    const uint32_t* line = text_ + static_cast<size_t>(y) * pc::kScreenWidth;
+    for (int r = 0; r < factor; ++r) {
+      uint32_t* row = out + (static_cast<size_t>(y - firstLine) * static_cast<size_t>(factor) + static_cast<size_t>(r)) * pitch;
+      for (int x = 0; x < pc::kScreenWidth; ++x) {
+        uint32_t p = line[x];
+        if (order_ == pc::PixelOrder::abgr) p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+        for (int c = 0; c < factor; ++c) row[x * factor + c] = p;
+      }
+    }
+  }
+}
+
+void WindowPicture::presentToSurface(const pc::Machine& machine, int firstLine, int endLine) {
+  SDL_Rect band{picture_.x, picture_.y + firstLine * factor_, picture_.w, (endLine - firstLine) * factor_};
+  if (firstLine < endLine) {
+    SDL_Surface* target = repeated_ != nullptr ? repeated_ : surface_;
+    const bool lock = SDL_MUSTLOCK(target);
+    if (lock && SDL_LockSurface(target) != 0) return;
+    uint32_t* out = repeated_ != nullptr ? pixelAt(repeated_, 0, firstLine * factor_) : pixelAt(surface_, band.x, band.y);
+    fill(machine, firstLine, endLine, out, static_cast<size_t>(target->pitch) / 4, factor_);
+    if (lock) SDL_UnlockSurface(target);
+    if (repeated_ != nullptr) {
+      if (repeated_->w == picture_.w) {
+        SDL_Rect from{0, firstLine * factor_, band.w, band.h};
+        SDL_BlitSurface(repeated_, &from, surface_, &band);
+      } else {
+        band = picture_;
+        if (SDL_SoftStretchLinear(repeated_, nullptr, surface_, &band) != 0) SDL_BlitScaled(repeated_, nullptr, surface_, &band);
+        band = picture_;
+      }
+    }
+  }
+  // Only the changed lines go to the display.
+  if (sendAll_) SDL_UpdateWindowSurface(window_);
+  else if (band.h > 0) SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+  redrawAll_ = sendAll_ = false;
+}
+
+void WindowPicture::presentThroughRenderer(const pc::Machine& machine, int firstLine, int endLine) {
+  if (firstLine < endLine) {
+    const SDL_Rect lines{0, firstLine, pc::kScreenWidth, endLine - firstLine};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &lines, &pixels, &pitch) != 0) {
+      redrawAll_ = true;
+      return;
+    }
+    fill(machine, firstLine, endLine, static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4, 1);
+    SDL_UnlockTexture(texture_);
+  }
+  if (!keepsPicture_) SDL_RenderClear(renderer_);
+  if (upscaled_ != nullptr && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, upscaled_, nullptr, &picture_);
+  } else {
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture_);
+  }
+  SDL_RenderPresent(renderer_);
+  redrawAll_ = sendAll_ = false;
+}
+
+}  // namespace sdl
