@@ -57,6 +57,10 @@ WebBoard* pageBoard = nullptr;
 WebBoard::WebBoard(std::string keysAhead) : start_(emscripten_get_now()) {
   pageBoard = this;
   console.typeAhead(keysAhead);
+  // The page's waits on input look again after a frame at most (a browser cannot end a
+  // sleep when a key comes), so a long idle wait in silence would save nothing here, and
+  // would hold back the keys the page plays for an address.
+  machine.silentIdleWaitFrames = pc::Machine::kIdleWaitFrames;
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
   emscripten_set_mousedown_callback(kPointerSurface, this, true, onMouse);
