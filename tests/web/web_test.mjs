@@ -195,6 +195,12 @@ test("with ?keys=2912 the sound starts at the first key and F3 silences it", asy
     loudest = Math.max(loudest, await page.evaluate(() => moxelPage.audioLevel()));
   }
   assert.ok(loudest >= 0.01, `the page plays music: level ${loudest}`);
+  // The output keeps blocks ahead: a tenth of a second of the page's own work does not
+  // leave it without sound.
+  const dry = await peek(page, "moxelPage.audioUnderruns()");
+  await page.evaluate(() => { const end = performance.now() + 100; while (performance.now() < end); });
+  await sleep(500);
+  assert.equal(await peek(page, "moxelPage.audioUnderruns()") - dry, 0, "no sound dropped for a busy page");
   await tap(page, "F3");
   await sleep(500);
   let after = 0;

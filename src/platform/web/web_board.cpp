@@ -207,13 +207,6 @@ bool WebBoard::openAudioDevice(int rate, int channels) { return page_audio_open(
 
 void WebBoard::closeAudioDevice() { page_audio_close(); }
 
-const int16_t* WebBoard::pullAudio(int frames) {
-  const size_t samples = static_cast<size_t>(std::max(frames, 0)) * static_cast<size_t>(std::max(audioChannels(), 1));
-  audioBuffer_.assign(samples, 0);
-  renderAudio(audioBuffer_.data(), frames);
-  return audioBuffer_.data();
-}
-
 void WebBoard::reportRefusal(const Refusal& refusal) {
   // The program says only "Fatal system error."; the browser's console says which file.
   std::fprintf(stderr, "moxel: %s: %s (on the page)\n", refusal.name.c_str(),
@@ -309,8 +302,8 @@ bool WebBoard::pointerAt(long clientX, long clientY) {
   return rect[3] > 0 && (static_cast<double>(clientY) - rect[1]) * pc::kScreenHeight / rect[3] < kTextAreaHeight;
 }
 
-// The page's audio output pulls the next frames.
-extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* moxel_render_audio(int frames) {
+// The page's audio output pulls the next frames: float planes, one a channel.
+extern "C" EMSCRIPTEN_KEEPALIVE const float* moxel_render_audio(int frames) {
   return pageBoard != nullptr ? pageBoard->pullAudio(frames) : nullptr;
 }
 

@@ -36,8 +36,9 @@ class WebBoard : public host::Host {
   void unlockAudio() override {}
   [[noreturn]] void exitProgram(int code) override;
 
-  // The page's audio output asks for `frames` more frames: 16-bit interleaved samples.
-  const int16_t* pullAudio(int frames);
+  // The page's audio output asks for `frames` more frames: float planes in the host's own
+  // buffer, one a channel, which the page copies out in one go.
+  const float* pullAudio(int frames) { return renderAudioPlanes(frames); }
   // A keystroke for the text console from the page's own buttons.
   void typeConsoleKey(char key);
   // A key the page plays for the reader, to bring it to the page of an address.
@@ -64,7 +65,6 @@ class WebBoard : public host::Host {
   double start_ = 0;
   bool screenOpen_ = false;
   std::vector<uint32_t> pixels_;      // the frame as the canvas takes it: R, G, B, A bytes
-  std::vector<int16_t> audioBuffer_;
   // The text page on the screen, as the page was last told of it.
   ShownPage shownPage_{machine, moxel::MenuPages};
   Shown reported_;

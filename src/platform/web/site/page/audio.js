@@ -5,7 +5,9 @@
 import { addWorklet } from "./worklet.js";
 
 export function createAudioOutput({ program, note }) {
-  const audio = { context: null, node: null, analyser: null, channels: 1 };
+  // `spare`: played blocks the worklet gave back, for the next ones; `dry`: render quanta it
+  // found nothing to play in.
+  const audio = { context: null, node: null, analyser: null, channels: 1, spare: [], dry: 0 };
   let problem = "";  // why there is no sound
 
   function startSound() {
@@ -23,27 +25,34 @@ export function createAudioOutput({ program, note }) {
     note.hidden = !audio.context || audio.context.state === "running";
   }
 
-  function pull(frames) {
-    // The program renders between its own steps; each answer is a fresh buffer per channel.
-    const ptr = program._moxel_render_audio(frames);
-    const channels = audio.channels;
-    const planes = [];
-    for (let c = 0; c < channels; ++c) planes.push(new Float32Array(frames));
-    if (ptr) {
-      const samples = program.HEAP16.subarray(ptr >> 1, (ptr >> 1) + frames * channels);
-      for (let i = 0, n = 0; i < frames; ++i) {
-        for (let c = 0; c < channels; ++c) planes[c][i] = samples[n++] / 32768;
-      }
-    }
-    audio.node.port.postMessage({ planes }, planes.map((p) => p.buffer));
+  // The program renders a block between its own steps, as float planes (one a channel) in
+  // its own memory; they are copied in one go into a buffer the worklet gave back after
+  // playing it, and handed over with it: no allocation and no loop over the samples here.
+  function feed(node, { need, spent, dry }) {
+    if (spent) audio.spare.push(spent);
+    audio.dry += dry || 0;
+    if (!need) return;
+    const length = need * audio.channels;
+    let planes = audio.spare.pop();
+    if (!planes || planes.length !== length) planes = new Float32Array(length);
+    const ptr = program._moxel_render_audio(need);
+    if (ptr) planes.set(program.HEAPF32.subarray(ptr >> 2, (ptr >> 2) + length));
+    else planes.fill(0);
+    node.port.postMessage({ planes, frames: need }, [planes.buffer]);
   }
 
+  // A block is a tenth of a second or so: 4096 frames at 44 KHz.
+  function blockFrames(rate) { return 2 ** Math.round(Math.log2(rate / 10)); }
+
   async function openAudio(rate, channels) {
+    // The output keeps blocks queued ahead anyway, so the browser may play in its largest
+    // buffers (a fifth of a second in Chromium), which wake its audio threads a tenth as often.
+    const latencyHint = 0.2;
     let context;
     try {
-      context = new AudioContext({ sampleRate: rate, latencyHint: "interactive" });
+      context = new AudioContext({ sampleRate: rate, latencyHint });
     } catch (e) {
-      context = new AudioContext({ latencyHint: "interactive" });  // the browser's own rate
+      context = new AudioContext({ latencyHint });  // the browser's own rate
     }
     audio.context = context;
     audio.channels = channels;
@@ -53,9 +62,9 @@ export function createAudioOutput({ program, note }) {
     if (audio.context !== context) return;  // closed meanwhile
     const node = new AudioWorkletNode(context, "moxel-output", {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [channels],
-      processorOptions: { channels, rate, outputRate: context.sampleRate },
+      processorOptions: { channels, rate, outputRate: context.sampleRate, blockFrames: blockFrames(rate) },
     });
-    node.port.onmessage = (e) => { if (audio.node === node && !program.ended) pull(e.data.need); };
+    node.port.onmessage = (e) => { if (audio.node === node && !program.ended) feed(node, e.data); };
     const analyser = new AnalyserNode(context, { fftSize: 2048 });
     node.connect(analyser);
     analyser.connect(context.destination);
@@ -67,6 +76,7 @@ export function createAudioOutput({ program, note }) {
     if (audio.node) audio.node.port.onmessage = null;
     if (audio.context) audio.context.close().catch(() => {});
     audio.context = audio.node = audio.analyser = null;
+    audio.spare = [];
     noteSound();
   }
 
@@ -97,5 +107,7 @@ export function createAudioOutput({ program, note }) {
       return Math.sqrt(sum / data.length);
     },
     state() { return audio.context ? audio.context.state : "none"; },
+    // Render quanta the output found nothing queued in since it began playing.
+    underruns() { return audio.dry; },
   };
 }

@@ -46,6 +46,7 @@ keepControlKeys();
 const moxelPage = window.moxelPage = {
   audioLevel: () => audio.level(),
   audioState: () => audio.state(),
+  audioUnderruns: () => audio.underruns(),
   screenAt: 0,         // performance.now() when the screen first opened
   frames: 0,           // frames drawn on the canvas
   lastFrameAt: 0,      // performance.now() of the last
