@@ -6,6 +6,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
 
@@ -218,4 +219,30 @@ export async function screenPoint(page, x, y) {
 export async function tap(page, key, pause = 150) {
   await page.keyboard.press(key, { delay: 40 });
   await sleep(pause);
+}
+
+// What a file of the page's tests shares: the built site and the rig's frames it is given
+// (MOXEL_SITE, MOXEL_FRAMES), one server and one browser for all its tests, started before
+// them and stopped after, and a page opened at an address of the site with its errors kept.
+export function pageTests(launchBrowser = launch) {
+  const suite = { site: process.env.MOXEL_SITE, frames: process.env.MOXEL_FRAMES, server: null, browser: null };
+  assert.ok(suite.site && suite.frames, "MOXEL_SITE and MOXEL_FRAMES name the page and the rig's frames");
+  before(async () => {
+    suite.server = await startServer(suite.site);
+    suite.browser = await launchBrowser();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    suite.server?.stop();
+  });
+  suite.open = async (query, viewport = { width: 1000, height: 800 }) => {
+    const page = await suite.browser.newPage();
+    await page.setViewport(viewport);
+    const problems = [];
+    page.on("pageerror", (e) => problems.push(String(e)));
+    page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
+    await page.goto(suite.server.address + query);
+    return { page, problems };
+  };
+  return suite;
 }

@@ -7,32 +7,11 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { after, before, test } from "node:test";
-import { expectFrame, launch, pngRgb, screenPoint, settle, sleep, startServer, tap, until } from "./browser.mjs";
+import { test } from "node:test";
+import { expectFrame, pageTests, pngRgb, screenPoint, settle, sleep, tap, until } from "./browser.mjs";
 
-const site = process.env.MOXEL_SITE;
-const frames = process.env.MOXEL_FRAMES;
-assert.ok(site && frames, "MOXEL_SITE and MOXEL_FRAMES name the page and the rig's frames");
-
-let server, browser;
-before(async () => {
-  server = await startServer(site);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
-
-async function open(query, viewport = { width: 1000, height: 800 }) {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
-  const problems = [];
-  page.on("pageerror", (e) => problems.push(String(e)));
-  page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
-  await page.goto(server.address + query);
-  return { page, problems };
-}
+const suite = pageTests();
+const { frames, open } = suite;
 
 // The question the answer bar offers, once it is `title`: its buttons' labels.
 async function answersTo(page, title) {

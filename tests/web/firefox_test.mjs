@@ -5,29 +5,18 @@
 //
 //   MOXEL_SITE=build-web/site MOXEL_FRAMES=DIR node --test tests/web/firefox_test.mjs
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { expectFrame, launchFirefox, screenPoint, startServer, tap, until } from "./browser.mjs";
+import { test } from "node:test";
+import { expectFrame, launchFirefox, pageTests, screenPoint, tap, until } from "./browser.mjs";
 
-const site = process.env.MOXEL_SITE;
-const frames = process.env.MOXEL_FRAMES;
-assert.ok(site && frames, "MOXEL_SITE and MOXEL_FRAMES name the page and the rig's frames");
-
-let server, browser;
-before(async () => {
-  server = await startServer(site);
-  browser = await launchFirefox();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const suite = pageTests(launchFirefox);
+const { frames } = suite;
 
 test("Firefox: the quicksetup, the contents, an article page and its turn equal the rig's frames; the end", async () => {
-  const page = await browser.newPage();
+  const page = await suite.browser.newPage();
   await page.setViewport({ width: 1000, height: 800 });
   const problems = [];
   page.on("pageerror", (e) => problems.push(String(e)));
-  await page.goto(server.address);
+  await page.goto(suite.server.address);
 
   await until(page, () => document.getElementById("console").textContent.includes("5  No sound - no quality"),
               "the first question");

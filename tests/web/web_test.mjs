@@ -6,33 +6,12 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import * as web from "./browser.mjs";
-import { launch, peek, screenPoint, settle, sleep, startServer, tap, until } from "./browser.mjs";
+import { pageTests, peek, screenPoint, settle, sleep, tap, until } from "./browser.mjs";
 
-const site = process.env.MOXEL_SITE;
-const frames = process.env.MOXEL_FRAMES;
-assert.ok(site && frames, "MOXEL_SITE and MOXEL_FRAMES name the page and the rig's frames");
-
-let server, browser;
-before(async () => {
-  server = await startServer(site);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
-
-async function open(query, viewport = { width: 1000, height: 800 }) {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
-  const problems = [];
-  page.on("pageerror", (e) => problems.push(String(e)));
-  page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
-  await page.goto(server.address + query);
-  return { page, problems };
-}
+const suite = pageTests();
+const { frames, open } = suite;
 
 const consoleText = (page) => page.$eval("#console", (e) => e.textContent);
 
@@ -227,10 +206,16 @@ async function textLayer(page) {
 
 const reading = (page) => page.evaluate(() => moxelPage.reading());
 async function arrived(page, want, what) {
-  await until(page, (w) => {
-    const r = moxelPage.reading();
-    return !r.busy && Object.entries(w).every(([k, v]) => r[k] === v);
-  }, what, 15000, want);
+  try {
+    await until(page, (w) => {
+      const r = moxelPage.reading();
+      return !r.busy && Object.entries(w).every(([k, v]) => r[k] === v);
+    }, what, 15000, want);
+  } catch (e) {
+    const where = await page.evaluate(() => JSON.stringify({ reading: moxelPage.reading(), address: location.hash }));
+    await page.screenshot({ path: path.join(frames, `failed-${want.kind}-${want.article ?? ""}-${want.page}.png`) });
+    throw new Error(`${e.message}; the page: ${where}`);
+  }
 }
 
 // The layer holds the page's text as the rig's table and archive have it, each line over its

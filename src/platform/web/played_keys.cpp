@@ -47,6 +47,7 @@ bool PlayedKeys::frame(uint64_t frame) {
     return false;
   }
   if ((ready && queue_.empty()) || frame >= giveUpAt_) {
+    gaveUp_ = !(ready && queue_.empty());
     queue_.clear();
     active_ = false;
     host_.machine.idleWait = idleWait_;

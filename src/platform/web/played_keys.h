@@ -20,8 +20,11 @@ class PlayedKeys {
   void add(uint16_t usage);
   bool active() const { return active_ || !queue_.empty(); }
   // At every frame while active (the program's waits): taps the next key when it is due.
-  // True at the frame in which the last has been acted on and the screen has settled.
+  // True at the frame in which the last has been acted on and the screen has settled, or
+  // in which the reader was given up on (gaveUp() then says so).
   bool frame(uint64_t frame);
+  // Whether the last keys ended with the reader not settled: where it is then is unknown.
+  bool gaveUp() const { return gaveUp_; }
   // Every frame presented while active: whether it changed the picture or the palette.
   void presented(bool changed) { stillFrames_ = changed ? 0 : stillFrames_ + 1; }
 
@@ -38,6 +41,7 @@ class PlayedKeys {
   uint64_t giveUpAt_ = 0;     // a reader that never settles does not hold the page for ever
   uint32_t stillFrames_ = 0;  // presented frames in a row that changed nothing
   bool idleWait_ = true;      // the machine's, while the keys have it off
+  bool gaveUp_ = false;
 };
 
 }  // namespace web

@@ -31,7 +31,7 @@ EM_JS(void, page_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
 EM_JS(void, page_shown, (int kind, int contentsPage, int row, double blockOffset, double blockBytes, int page), {
   Module.page.shown({ kind, contentsPage, row, blockOffset, blockBytes, page });
 });
-EM_JS(void, page_keys_played, (), { Module.page.keysPlayed(); });
+EM_JS(void, page_keys_played, (int settled), { Module.page.keysPlayed(settled !== 0); });
 // Where the canvas is in the page: left, top, width and height in CSS pixels, unrounded.
 EM_JS(void, page_screen_rect, (double* rect), {
   const r = document.getElementById("screen").getBoundingClientRect();
@@ -128,7 +128,7 @@ void WebBoard::playKeys(uint64_t deadline) {
   if (deadline > now) ahead_ += deadline - now;
   if (playedKeys_.frame(pc::Machine::frameAt(wallMicros()))) {
     reportShown();
-    page_keys_played();
+    page_keys_played(playedKeys_.gaveUp() ? 0 : 1);
     return;
   }
   // The browser still gets a turn now and then, for the sound.

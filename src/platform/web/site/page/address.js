@@ -70,6 +70,13 @@ export function createAddressKeeper({ playKeys }) {
   let pending = location.hash;  // the address the page was opened with, until the issue is known
   let playing = false;
   let steps = 0;
+  // The page the last keys were played from, until the reader is seen to have left it: on a
+  // slow machine the reader may act on a key after the screen has been still for a while, and
+  // a step planned from the page it is leaving would play its keys twice (an Escape too many
+  // leaves the reader).
+  let leaving = null;
+  let leaveTimer = 0;
+  const LEAVE_MS = 3000;  // a reader that never leaves is given up on
   let arrivedAt = 0;  // performance.now() when the reader last came to an address
   const MOST_STEPS = 6;  // each step plays the keys to an article or a page: 3 reach any page
 
@@ -79,8 +86,15 @@ export function createAddressKeeper({ playKeys }) {
     if (location.hash !== address) history.replaceState(history.state, "", address);
   }
 
+  const samePage = (a, b) => a.kind === b.kind && a.page === b.page && a.article === b.article && a.row === b.row;
+
+  function stopLeaving() {
+    leaving = null;
+    clearTimeout(leaveTimer);
+  }
+
   function step() {
-    if (playing || !shown || shown.kind === "none" || !target) return;
+    if (playing || leaving || !shown || shown.kind === "none" || !target) return;
     const keys = planKeys(shown, target, issue);
     if (keys.length === 0 || steps >= MOST_STEPS) {
       if (keys.length === 0) arrivedAt = performance.now();
@@ -90,6 +104,7 @@ export function createAddressKeeper({ playKeys }) {
     }
     ++steps;
     playing = true;
+    leaving = shown;
     playKeys(keys);
   }
 
@@ -112,6 +127,7 @@ export function createAddressKeeper({ playKeys }) {
     },
     shown(now) {
       shown = now;
+      if (leaving && !playing && !samePage(leaving, now)) stopLeaving();
       if (pending !== null && shown.kind !== "none") {
         // The first page shown: the contents, as the reader opens with them.
         const hash = pending;
@@ -121,14 +137,34 @@ export function createAddressKeeper({ playKeys }) {
       follow();
       step();
     },
-    keysPlayed() {
+    // `settled`: false when the reader never came to rest after them; where it is is then
+    // not known, and more keys planned from the page shown before could go past the address
+    // (an Escape too many leaves the reader), so the way there ends.
+    keysPlayed(settled = true) {
       playing = false;
+      if (leaving && !samePage(leaving, shown)) stopLeaving();
+      if (!settled) {
+        console.warn("moxel: the reader did not settle on its way to", location.hash);
+        stopLeaving();
+        target = null;
+        follow();
+      }
+      if (leaving) {
+        leaveTimer = setTimeout(() => {
+          if (!leaving) return;
+          console.warn("moxel: the reader did not leave its page on its way to", location.hash);
+          stopLeaving();
+          target = null;
+          follow();
+        }, LEAVE_MS);
+      }
       step();
     },
     // The program started again: no keys are on their way, and the reader, which starts over,
     // is followed from its first page.
     restart() {
       playing = false;
+      stopLeaving();
       target = null;
       shown = null;
     },
