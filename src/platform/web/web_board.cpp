@@ -20,7 +20,8 @@ EM_JS(void, page_console_line, (const char* text, int length), {
   Module.page.consoleLine(UTF8ToString(text, length));
 });
 EM_JS(void, page_show_screen, (int shown), { Module.page.showScreen(shown != 0); });
-EM_JS(void, page_present, (const void* rgba), { Module.page.present(rgba); });
+// Lines firstLine to endLine of the frame of RGBA bytes at `rgba` changed.
+EM_JS(void, page_present, (const void* rgba, int firstLine, int endLine), { Module.page.present(rgba, firstLine, endLine); });
 EM_JS(int, page_audio_open, (int rate, int channels), { return Module.page.audioOpen(rate, channels) ? 1 : 0; });
 EM_JS(void, page_audio_close, (), { Module.page.audioClose(); });
 EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
@@ -168,15 +169,17 @@ void WebBoard::present(const pc::Machine& machine) {
     return;
   }
   reportShown();
-  // An unchanged frame is not drawn again: the machine has compared it with the one before.
-  if (!machine.frameChange.any() && !redraw_) return;
+  // Only what changed is converted and drawn again: the lines the machine found different,
+  // or all of them when the colours changed or frames went unshown.
+  const bool newColours = converter_.takeDac(machine);
+  int firstLine = machine.frameChange.firstLine, endLine = machine.frameChange.endLine;
+  if (newColours || redraw_ || pixels_.empty()) firstLine = 0, endLine = pc::kScreenHeight;
   redraw_ = false;
-  constexpr size_t kPixels = size_t{pc::kScreenWidth} * pc::kScreenHeight;
-  pixels_.resize(kPixels);
-  pc::renderFrame(machine, pixels_.data(), pc::kScreenWidth);
-  // 0xAARRGGBB to the canvas's byte order R, G, B, A (a little-endian 0xAABBGGRR).
-  for (uint32_t& p : pixels_) p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-  page_present(pixels_.data());
+  if (firstLine >= endLine) return;  // an unchanged frame is not drawn again
+  pixels_.resize(size_t{pc::kScreenWidth} * pc::kScreenHeight);
+  converter_.convert(machine, firstLine, endLine, pixels_.data() + static_cast<size_t>(firstLine) * pc::kScreenWidth,
+                     pc::kScreenWidth);
+  page_present(pixels_.data(), firstLine, endLine);
 }
 
 void WebBoard::consoleClear() { page_console_clear(); }

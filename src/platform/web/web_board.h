@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/pc/frame.h"
 #include "platform/web/played_keys.h"
 #include "platform/web/shown_page.h"
 
@@ -64,7 +65,8 @@ class WebBoard : public host::Host {
 
   double start_ = 0;
   bool screenOpen_ = false;
-  std::vector<uint32_t> pixels_;      // the frame as the canvas takes it: R, G, B, A bytes
+  pc::FrameConverter converter_{pc::PixelOrder::abgr};  // the canvas's bytes: R, G, B, A
+  std::vector<uint32_t> pixels_;  // the frame as the canvas last took it
   // The text page on the screen, as the page was last told of it.
   ShownPage shownPage_{machine, moxel::MenuPages};
   Shown reported_;

@@ -70,8 +70,8 @@ Object.assign(program, {
     },
     shown: reading.shown,
     keysPlayed: reading.keysPlayed,
-    present(ptr) {
-      screen.present(program.HEAPU8, ptr);
+    present(ptr, first, end) {
+      screen.present(program.HEAPU8, ptr, first, end);
       moxelPage.frames++;
       moxelPage.lastFrameAt = performance.now();
     },

@@ -19,10 +19,12 @@ export function createScreen({ canvas, reader, fullscreenButton }) {
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
 
   return {
-    // A frame of RGBA bytes at `ptr` in the program's memory.
-    present(memory, ptr) {
-      image.data.set(memory.subarray(ptr, ptr + WIDTH * HEIGHT * 4));
-      context.putImageData(image, 0, 0);
+    // A frame of RGBA bytes at `ptr` in the program's memory, of which lines `first` to
+    // `end` changed: only those are copied and drawn.
+    present(memory, ptr, first = 0, end = HEIGHT) {
+      const from = first * WIDTH * 4, to = end * WIDTH * 4;
+      image.data.set(memory.subarray(ptr + from, ptr + to), from);
+      context.putImageData(image, 0, 0, 0, first, WIDTH, end - first);
     },
     setShown(shown) {
       canvas.hidden = !shown;
