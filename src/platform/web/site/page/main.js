@@ -59,6 +59,7 @@ const moxelPage = window.moxelPage = {
   exitCode: null,
   reading: () => reading.state(),
   readingTimes: () => reading.times(),
+  waitsEnded: () => program.waitsEnded ?? 0,  // the program's waits ended so far (library_page.js)
 };
 
 Object.assign(program, {
