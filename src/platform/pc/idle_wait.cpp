@@ -4,7 +4,7 @@
 // was made and no input came (presentIfDue in frame.cpp counts them). After
 // kIdleFramesBeforeWait idle frames in a row, a wait for the next frame becomes one wait
 // for input of up to kIdleWaitFrames frames; in silence, with no music started, of up to
-// silentIdleWaitFrames (a second, where the host can sleep that long).
+// kSilentIdleWaitFrames, a second.
 //
 // Meanwhile the program's time stands still. When the wait ends, the machine catches up:
 // the retraces that passed are handed to the program one after another at once, and input
@@ -49,7 +49,7 @@ void Machine::sleepUntil(uint64_t deadline, bool wakeOnInput) {
 void Machine::idleWaitFrom(uint64_t t) {
   // Up to the end of a retrace some frames on, so that waking costs one wake-up, not one for
   // the retrace's start and one for its end.
-  const uint64_t frames = silent() ? silentIdleWaitFrames : kIdleWaitFrames;
+  const uint64_t frames = silent() ? kSilentIdleWaitFrames : kIdleWaitFrames;
   const uint64_t until = frameStart(frameAt(t) + frames) + kRetraceMicros;
   ++idleWaits;
   behind_ = true;

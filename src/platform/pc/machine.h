@@ -169,9 +169,6 @@ class Machine {
   static constexpr uint64_t kIdleFramesBeforeWait = 30;
   static constexpr uint64_t kIdleWaitFrames = 6;
   static constexpr uint64_t kSilentIdleWaitFrames = 60;  // no music started
-  // How long an idle wait in silence may last; a host whose waits cannot sleep through
-  // that long anyway keeps it at kIdleWaitFrames.
-  uint64_t silentIdleWaitFrames = kSilentIdleWaitFrames;
   bool idleWait = true;            // off: every frame is waited for on its own
   uint64_t idleFrames = 0;         // idle frames in a row up to the last one presented
   uint32_t idleWaits = 0;          // long waits made, for the tests

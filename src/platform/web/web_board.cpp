@@ -33,6 +33,10 @@ EM_JS(void, page_shown, (int kind, int contentsPage, int row, double blockOffset
   Module.page.shown({ kind, contentsPage, row, blockOffset, blockBytes, page });
 });
 EM_JS(void, page_keys_played, (int settled), { Module.page.keysPlayed(settled !== 0); });
+// The program's waits (library_page.js): back to the browser for `ms`, or, with `onInput`,
+// until page_wake comes first from an input's handler.
+extern "C" void page_wait(double ms, int onInput);
+extern "C" void page_wake();
 // Where the canvas is in the page: left, top, width and height in CSS pixels, unrounded.
 EM_JS(void, page_screen_rect, (double* rect), {
   const r = document.getElementById("screen").getBoundingClientRect();
@@ -49,8 +53,9 @@ constexpr int kTextAreaHeight = 320;
 // Played keys give the browser a turn this often, in milliseconds of the wall's time.
 constexpr double kTurnMs = 30;
 constexpr uint16_t kUsageC = 6;
-// The console waits for a key in steps this long (milliseconds).
-constexpr int kConsolePollMs = 16;
+// The console's wait for a key: a key or the break ends it at once; it looks again after
+// this long at most (milliseconds).
+constexpr double kConsoleWaitMs = 1000;
 // The board the page's own calls reach: its audio output, and its keys for the console.
 WebBoard* pageBoard = nullptr;
 }  // namespace
@@ -58,10 +63,6 @@ WebBoard* pageBoard = nullptr;
 WebBoard::WebBoard(std::string keysAhead) : start_(emscripten_get_now()) {
   pageBoard = this;
   console.typeAhead(keysAhead);
-  // The page's waits on input look again after a frame at most (a browser cannot end a
-  // sleep when a key comes), so a long idle wait in silence would save nothing here, and
-  // would hold back the keys the page plays for an address.
-  machine.silentIdleWaitFrames = pc::Machine::kIdleWaitFrames;
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
   emscripten_set_mousedown_callback(kPointerSurface, this, true, onMouse);
@@ -77,6 +78,9 @@ WebBoard::WebBoard(std::string keysAhead) : start_(emscripten_get_now()) {
   emscripten_set_touchcancel_callback(kPointerSurface, this, true, onTouch);
   // A page that loses focus never hears the keys come up.
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, onBlur);
+  EmscriptenVisibilityChangeEvent visibility{};
+  if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = visibility.hidden != 0;
+  emscripten_set_visibilitychange_callback(this, true, onVisibility);
   machine.dos.readObserver = [this](std::string_view file, uint32_t offset, std::span<const uint8_t> data) {
     shownPage_.archiveRead(file, offset, data);
   };
@@ -104,6 +108,8 @@ void WebBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
     const uint64_t now = wallMicros();
     if (now >= deadline) return;
     if (wakeOnInput && machine.inputEvents != events) return;
+    // Keys played for an address (a wait on input is woken for them): they begin now.
+    if (playedKeys_.active()) return;
     const uint64_t remaining = deadline - now;
     if (remaining < 1000) {
       // The rest of a retrace: shorter than the browser's timers can wait.
@@ -112,11 +118,10 @@ void WebBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
       return;
     }
     // Back to the browser until the deadline: it draws, plays and hands in the input
-    // events meanwhile. Rounded up: waking a little late is harmless, early costs a turn.
-    // A wait on input (the machine's idle wait is one, of several frames) looks again after
-    // a frame at most, since the browser cannot end a sleep when a key comes.
-    const uint64_t slice = wakeOnInput ? std::min<uint64_t>(remaining, 16667) : remaining;
-    emscripten_sleep(static_cast<unsigned>((slice + 999) / 1000));
+    // events meanwhile, and a wait on input (the machine's idle wait is one, of up to a
+    // second) ends at the input's own event. Rounded up: waking a little late is harmless,
+    // early costs a turn.
+    page_wait(static_cast<double>((remaining + 999) / 1000), wakeOnInput ? 1 : 0);
   }
 }
 
@@ -126,7 +131,10 @@ void WebBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
 void WebBoard::playKeys(uint64_t deadline) {
   input.handOver();
   const uint64_t now = wallMicros();
-  if (deadline > now) ahead_ += deadline - now;
+  // Never more than a frame on: the keys may come in an idle wait, whose end lies up to a
+  // second away, and the program need not pass that second before the first key.
+  const uint64_t to = std::min(deadline, pc::Machine::frameStart(pc::Machine::frameAt(now) + 1));
+  if (to > now) ahead_ += to - now;
   if (playedKeys_.frame(pc::Machine::frameAt(wallMicros()))) {
     reportShown();
     page_keys_played(playedKeys_.gaveUp() ? 0 : 1);
@@ -169,6 +177,15 @@ void WebBoard::present(const pc::Machine& machine) {
     return;
   }
   reportShown();
+  // Nobody sees a hidden tab: the frame is drawn once the tab is shown again (onVisibility).
+  if (hidden_) {
+    redraw_ = true;
+    return;
+  }
+  draw();
+}
+
+void WebBoard::draw() {
   // Only what changed is converted and drawn again: the lines the machine found different,
   // or all of them when the colours changed or frames went unshown.
   const bool newColours = converter_.takeDac(machine);
@@ -190,10 +207,17 @@ void WebBoard::consoleWriteLine(std::string_view text) {
 
 void WebBoard::typeConsoleKey(char key) {
   if (!screenOpen_) console.typed(std::string(1, key));
+  page_wake();
+}
+
+void WebBoard::playKey(uint16_t usage) {
+  playedKeys_.add(usage);
+  page_wake();
 }
 
 void WebBoard::tapKey(uint16_t usage) {
   if (screenOpen_) input.tap(usage);
+  page_wake();
 }
 
 std::optional<char> WebBoard::consoleReadKey() {
@@ -201,7 +225,7 @@ std::optional<char> WebBoard::consoleReadKey() {
   for (;;) {
     if (console.breakNoted()) return '\0';  // the console layer looks at the break next
     if (const std::optional<char> c = console.next()) return c;
-    emscripten_sleep(kConsolePollMs);
+    page_wait(kConsoleWaitMs, 1);
     input.handOver();
   }
 }
@@ -227,11 +251,14 @@ void WebBoard::exitProgram(int code) {
   __builtin_unreachable();
 }
 
-// Input. The callbacks run while the program waits in emscripten_sleep, exactly where the
-// native host hands its events to the machine.
+// Input. The callbacks run while the program waits in page_wait, exactly where the native
+// host hands its events to the machine. Each wakes a wait on input: what it handed in is
+// looked at now, not at the wait's deadline.
 
 EM_BOOL WebBoard::onKey(int type, const EmscriptenKeyboardEvent* event, void* self) {
-  return static_cast<WebBoard*>(self)->key(*event, type == EMSCRIPTEN_EVENT_KEYDOWN) ? EM_TRUE : EM_FALSE;
+  const bool used = static_cast<WebBoard*>(self)->key(*event, type == EMSCRIPTEN_EVENT_KEYDOWN);
+  page_wake();
+  return used ? EM_TRUE : EM_FALSE;
 }
 
 bool WebBoard::key(const EmscriptenKeyboardEvent& event, bool down) {
@@ -265,6 +292,7 @@ bool WebBoard::key(const EmscriptenKeyboardEvent& event, bool down) {
 EM_BOOL WebBoard::onMouse(int type, const EmscriptenMouseEvent* event, void* self) {
   auto* board = static_cast<WebBoard*>(self);
   if (!board->screenOpen_) return EM_FALSE;
+  page_wake();
   if (type == EMSCRIPTEN_EVENT_MOUSELEAVE) {
     board->input.pointerLeft();
     return EM_FALSE;
@@ -280,6 +308,7 @@ EM_BOOL WebBoard::onMouse(int type, const EmscriptenMouseEvent* event, void* sel
 EM_BOOL WebBoard::onTouch(int type, const EmscriptenTouchEvent* event, void* self) {
   auto* board = static_cast<WebBoard*>(self);
   if (!board->screenOpen_) return EM_FALSE;  // the console's answers are tapped
+  page_wake();
   // One finger is the pointer: where it touches, the left button goes down.
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& t = event->touches[i];
@@ -293,6 +322,16 @@ EM_BOOL WebBoard::onTouch(int type, const EmscriptenTouchEvent* event, void* sel
 
 EM_BOOL WebBoard::onBlur(int, const EmscriptenFocusEvent*, void* self) {
   static_cast<WebBoard*>(self)->input.letGo();
+  page_wake();
+  return EM_FALSE;
+}
+
+EM_BOOL WebBoard::onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
+  // Shown again: the frames the hidden tab passed over end in the one the machine holds now,
+  // drawn at once rather than at the reader's next change, which may be long in coming.
+  auto* board = static_cast<WebBoard*>(self);
+  board->hidden_ = event->hidden != 0;
+  if (!board->hidden_ && board->redraw_ && board->screenOpen_ && !board->playedKeys_.active()) board->draw();
   return EM_FALSE;
 }
 

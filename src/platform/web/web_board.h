@@ -43,7 +43,7 @@ class WebBoard : public host::Host {
   // A keystroke for the text console from the page's own buttons.
   void typeConsoleKey(char key);
   // A key the page plays for the reader, to bring it to the page of an address.
-  void playKey(uint16_t usage) { playedKeys_.add(usage); }
+  void playKey(uint16_t usage);
   // A key of the page's own buttons (a USB usage) pressed and let go, as the keyboard's go.
   void tapKey(uint16_t usage);
 
@@ -57,11 +57,13 @@ class WebBoard : public host::Host {
   static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* self);
   static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* self);
   static EM_BOOL onBlur(int type, const EmscriptenFocusEvent* event, void* self);
+  static EM_BOOL onVisibility(int type, const EmscriptenVisibilityChangeEvent* event, void* self);
   bool key(const EmscriptenKeyboardEvent& event, bool down);
   // CSS pixels of the page's viewport; true when the point is over the text area.
   bool pointerAt(long clientX, long clientY);
   void playKeys(uint64_t deadline);
   void reportShown();
+  void draw();  // the machine's frame on the canvas
 
   double start_ = 0;
   bool screenOpen_ = false;
@@ -75,6 +77,7 @@ class WebBoard : public host::Host {
   uint64_t ahead_ = 0;
   double lastTurn_ = 0;  // when the browser last had a turn during played keys
   bool redraw_ = false;  // frames went unshown: the next one is drawn whole
+  bool hidden_ = false;  // the tab is hidden: nothing is drawn
 };
 
 }  // namespace web

@@ -8,6 +8,7 @@ import { keepControlKeys } from "./controls.js";
 import { createEndScreen } from "./end.js";
 import { createFailure } from "./failure.js";
 import { createLoader } from "./loader.js";
+import { keepOffline } from "./offline.js";
 import { createPictureButton } from "./picture.js";
 import { createReading } from "./reading.js";
 import { createScreen } from "./screen.js";
@@ -38,7 +39,13 @@ const reading = createReading({
 const status = $("status");
 function setStatus(text) { status.textContent = text; }
 const failure = createFailure({ element: $("failure"), text: $("failure-text"), retry: $("retry") });
-const loader = createLoader({ program, failure, setStatus, onStarted: reading.start });
+const loader = createLoader({
+  program, failure, setStatus,
+  onStarted(instance, archive) {
+    reading.start(instance, archive);
+    keepOffline();
+  },
+});
 const actionBar = createActionBar({ element: $("actions"), reader: $("reader"), tapKey: (usage) => program._moxel_tap_key(usage) });
 const picture = createPictureButton({ button: $("save-picture"), canvas: $("screen") });
 keepControlKeys();
@@ -53,6 +60,7 @@ const moxelPage = window.moxelPage = {
   exitCode: null,
   reading: () => reading.state(),
   readingTimes: () => reading.times(),
+  waitsEnded: () => program.waitsEnded ?? 0,  // the program's waits ended so far (library_page.js)
 };
 
 Object.assign(program, {
