@@ -3,32 +3,11 @@
 //
 //   MOXEL_SITE=build-web/site MOXEL_FRAMES=DIR node --test tests/web/rest_test.mjs
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { expectFrame, launch, peek, settle, sleep, startServer, until } from "./browser.mjs";
+import { test } from "node:test";
+import { expectFrame, pageTests, peek, settle, sleep, until } from "./browser.mjs";
 
-const site = process.env.MOXEL_SITE;
-const frames = process.env.MOXEL_FRAMES;
-assert.ok(site && frames, "MOXEL_SITE and MOXEL_FRAMES name the page and the rig's frames");
-
-let server, browser;
-before(async () => {
-  server = await startServer(site);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
-
-async function open(query) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 800 });
-  const problems = [];
-  page.on("pageerror", (e) => problems.push(String(e)));
-  page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
-  await page.goto(server.address + query);
-  return { page, problems };
-}
+const suite = pageTests();
+const { frames, open } = suite;
 
 test("a key in the middle of the idle wait reaches the reader at once", async () => {
   const { page, problems } = await open("?keys=5");
@@ -64,7 +43,7 @@ test("a hidden tab draws nothing; shown again, it shows the reader's screen at o
   const { page, problems } = await open("?keys=5");
   // Hidden as soon as the screen opens, while the cover fades in.
   await until(page, () => !document.getElementById("screen").hidden, "the screen to open");
-  const other = await browser.newPage();
+  const other = await suite.browser.newPage();
   assert.equal(await peek(page, "document.hidden"), true);
   const drawn = await page.evaluate(() => moxelPage.frames);
   await sleep(2500);  // the fade ends meanwhile, and the reader rests in the contents
