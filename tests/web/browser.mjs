@@ -29,8 +29,9 @@ export async function startServer(site) {
   return { address, stop: () => server.kill() };
 }
 
-// Debian's Chromium, headless, in a fresh profile, with nothing reaching out to the network.
-export async function launch() {
+// Debian's Chromium, headless, in a fresh profile, with nothing reaching out to the network;
+// `extraArgs` are more of its switches.
+export async function launch(extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "moxel-chromium-"));
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
@@ -38,7 +39,7 @@ export async function launch() {
     userDataDir: profile,
     args: [
       "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", "--disable-default-apps",
+      "--disable-component-update", "--disable-sync", "--disable-default-apps", ...extraArgs,
     ],
   });
   const close = browser.close.bind(browser);
