@@ -15,9 +15,16 @@ export function createReading({ layer, announcer, searchField, searchPanel, onFo
   let shown = { kind: "none" };
   let firstPageAt = 0;  // performance.now() when the first page (the contents) was shown
   const text = createTextLayer({ layer, announcer });
-  const keeper = createAddressKeeper({
-    playKeys: (keys) => keys.forEach((code) => program?.ccall("moxel_play_key", null, ["string"], [code])),
-  });
+  // A key's name goes in through the program's heap: ccall would borrow the program's stack
+  // while it is suspended in a wait, and never give it back.
+  function playKey(code) {
+    const bytes = new TextEncoder().encode(`${code}\0`);
+    const at = program._malloc(bytes.length);
+    program.HEAPU8.set(bytes, at);
+    program._moxel_play_key(at);
+    program._free(at);
+  }
+  const keeper = createAddressKeeper({ playKeys: (keys) => { if (program) keys.forEach(playKey); } });
   const search = createSearch({ field: searchField, panel: searchPanel, onFollow });
 
   function show() {
