@@ -5,6 +5,7 @@ desktop_test.py entry CMAKE BUILD_DIR FONT_SOURCE OUT_DIR
 desktop_test.py pointer|screenshot|fullscreen|memory MOXEL ISSUE_DIR RIGFRAMES OUT_DIR
 desktop_test.py starts|dropped MOXEL ISSUE_DIR
 """
+import contextlib
 import os
 import re
 import shlex
@@ -192,11 +193,10 @@ def rest_frames(rigframes, issue, out):
     subprocess.run([rigframes, issue, out, "rest"], check=True)
 
 
-def pointer(moxel, issue, rigframes, out):
-    """The X pointer in a corner away from the window from the start: keys alone choose the
-    rows (Up then Enter opens the help; Down moves the highlight), each view equal to the
-    rig's frame with the pointer at rest."""
-    rest_frames(rigframes, issue, out)
+@contextlib.contextmanager
+def reader_at_rest(moxel, issue):
+    """The reader at its first page in a window, the X pointer in a corner away from it since
+    before it started: (env, win, proc)."""
     with xvfb.display(resets=False) as env:
         env = dict(env, SDL_AUDIODRIVER="dummy")
         subprocess.run(["xdotool", "mousemove", "1279", "1023"], env=env, check=True)
@@ -204,18 +204,27 @@ def pointer(moxel, issue, rigframes, out):
                           stdout=subprocess.DEVNULL) as proc:
             win = xvfb.window(env)
             time.sleep(2.5)
-            for name, key in [("cover", None), ("up", "Up"), ("help1", "Return"), ("back", "Escape"),
-                              ("down", "Down")]:
-                if key:
-                    xvfb.key(env, win, key)
-                    time.sleep(1.0)
-                shot = os.path.join(out, f"win-rest-{name}.png")
-                xvfb.screenshot(env, win, shot)
-                differ = differing(rgb(shot), rgb(os.path.join(out, f"rig-rest-{name}.png")), REST_ROW)
-                assert differ == 0, f"{name}: {differ} pixels differ from the rig's frame"
-            press(env, win, "Escape", "Escape")
-            proc.wait(timeout=10)
-            assert proc.returncode == 0, proc.returncode
+            yield env, win, proc
+
+
+def pointer(moxel, issue, rigframes, out):
+    """The X pointer in a corner away from the window from the start: keys alone choose the
+    rows (Up then Enter opens the help; Down moves the highlight), each view equal to the
+    rig's frame with the pointer at rest."""
+    rest_frames(rigframes, issue, out)
+    with reader_at_rest(moxel, issue) as (env, win, proc):
+        for name, key in [("cover", None), ("up", "Up"), ("help1", "Return"), ("back", "Escape"),
+                          ("down", "Down")]:
+            if key:
+                xvfb.key(env, win, key)
+                time.sleep(1.0)
+            shot = os.path.join(out, f"win-rest-{name}.png")
+            xvfb.screenshot(env, win, shot)
+            differ = differing(rgb(shot), rgb(os.path.join(out, f"rig-rest-{name}.png")), REST_ROW)
+            assert differ == 0, f"{name}: {differ} pixels differ from the rig's frame"
+        press(env, win, "Escape", "Escape")
+        proc.wait(timeout=10)
+        assert proc.returncode == 0, proc.returncode
 
 
 def window_icon(env, win):
@@ -387,37 +396,31 @@ def memory(moxel, issue, rigframes, out):
     window manager, takes back the largest display's size, and holds no more memory than a
     window of that size, the picture shown at 2x."""
     rest_frames(rigframes, issue, out)
-    with xvfb.display(resets=False) as env:
-        env = dict(env, SDL_AUDIODRIVER="dummy")
-        subprocess.run(["xdotool", "mousemove", "1279", "1023"], env=env, check=True)
-        with xvfb.running([moxel, "--keys", "5", "--scale", "1"], cwd=issue, env=env, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.DEVNULL) as proc:
-            win = xvfb.window(env)
-            time.sleep(2.5)
-            at_1x = resident_kb(proc.pid)
-            subprocess.run(["xdotool", "windowmove", win, "0", "0"], env=env, check=True)
-            # The window will lie under the X pointer: over the pointer's place at rest.
-            subprocess.run(["xdotool", "mousemove", "40", str(32 + 958)], env=env, check=True)
-            for width, height in [(16000, 12000), (32767, 32767)]:
-                subprocess.run(["xdotool", "windowsize", win, str(width), str(height)], env=env, check=True)
-                assert wait_for_size(env, win, (1280, 1024)) == (1280, 1024), geometry(env, win)
-                time.sleep(1.5)
-                resident = resident_kb(proc.pid)
-                print(f"{width} x {height}: {resident / 1024:.1f} MB resident, {at_1x / 1024:.1f} MB at 1x")
-                assert resident < 100 * 1024, f"{width} x {height}: {resident} kB resident"
-                assert resident - at_1x < 64 * 1024, f"{width} x {height}: {resident - at_1x} kB more than at 1x"
-                shot = os.path.join(out, f"win-{width}x{height}.png")
-                xvfb.screenshot(env, win, shot)
-                picture = subprocess.run(["convert", shot, "-crop", "1280x960+0+32", "+repage", "-depth", "8", "rgb:-"],
-                                         capture_output=True, check=True).stdout
-                differ = differing(picture, twice_as_large(os.path.join(out, "rig-rest-cover.png")))
-                assert differ == 0, f"{width} x {height}: {differ} pixels differ"
-                # Smaller again for the next size.
-                subprocess.run(["xdotool", "windowsize", win, "640", "480"], env=env, check=True)
-                assert wait_for_size(env, win, (640, 480)) == (640, 480), geometry(env, win)
-            press(env, win, "Escape")
-            proc.wait(timeout=10)
-            assert proc.returncode == 0, proc.returncode
+    with reader_at_rest(moxel, issue) as (env, win, proc):
+        at_1x = resident_kb(proc.pid)
+        subprocess.run(["xdotool", "windowmove", win, "0", "0"], env=env, check=True)
+        # The window will lie under the X pointer: over the pointer's place at rest.
+        subprocess.run(["xdotool", "mousemove", "40", str(32 + 958)], env=env, check=True)
+        for width, height in [(16000, 12000), (32767, 32767)]:
+            subprocess.run(["xdotool", "windowsize", win, str(width), str(height)], env=env, check=True)
+            assert wait_for_size(env, win, (1280, 1024)) == (1280, 1024), geometry(env, win)
+            time.sleep(1.5)
+            resident = resident_kb(proc.pid)
+            print(f"{width} x {height}: {resident / 1024:.1f} MB resident, {at_1x / 1024:.1f} MB at 1x")
+            assert resident < 100 * 1024, f"{width} x {height}: {resident} kB resident"
+            assert resident - at_1x < 64 * 1024, f"{width} x {height}: {resident - at_1x} kB more than at 1x"
+            shot = os.path.join(out, f"win-{width}x{height}.png")
+            xvfb.screenshot(env, win, shot)
+            picture = subprocess.run(["convert", shot, "-crop", "1280x960+0+32", "+repage", "-depth", "8", "rgb:-"],
+                                     capture_output=True, check=True).stdout
+            differ = differing(picture, twice_as_large(os.path.join(out, "rig-rest-cover.png")))
+            assert differ == 0, f"{width} x {height}: {differ} pixels differ"
+            # Smaller again for the next size.
+            subprocess.run(["xdotool", "windowsize", win, "640", "480"], env=env, check=True)
+            assert wait_for_size(env, win, (640, 480)) == (640, 480), geometry(env, win)
+        press(env, win, "Escape")
+        proc.wait(timeout=10)
+        assert proc.returncode == 0, proc.returncode
 
 
 def dropped(moxel, issue):

@@ -97,22 +97,28 @@ def files(cmake, build, source):
             assert re.search(rf"^{section}$", man.stdout, re.M), section
 
 
+def opens_and_leaves(moxel):
+    """Started from `/` in a user's environment with a display: the quicksetup on the
+    terminal, the window, and Esc leaves with 0."""
+    with xvfb.display() as env:
+        env = dict(clean_environment(), DISPLAY=env["DISPLAY"], SDL_AUDIODRIVER="dummy")
+        with xvfb.running([moxel, "--keys", "5", "--scale", "1", "--console", "terminal"], cwd="/", env=env,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True) as proc:
+            win = xvfb.window(env)
+            time.sleep(2.0)  # the fade-in and the first page
+            xvfb.key(env, win, "Escape")
+            out, err = proc.communicate(timeout=30)
+            assert "Moxel #04 quicksetup" in out, out
+            assert proc.returncode == 0, (proc.returncode, err)
+
+
 def runs(cmake, build, source):
     """From `/`: the window opens and Esc leaves with 0; no display, 50; the issue's files
     gone, 10 with the missing file named on standard error."""
     with installed(cmake, build, source) as p:
         moxel = os.path.join(p, "bin/moxel")
-        with xvfb.display() as env:
-            env = dict(clean_environment(), DISPLAY=env["DISPLAY"], SDL_AUDIODRIVER="dummy")
-            with xvfb.running([moxel, "--keys", "5", "--scale", "1", "--console", "terminal"], cwd="/", env=env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, text=True) as proc:
-                win = xvfb.window(env)
-                time.sleep(2.0)  # the fade-in and the first page
-                xvfb.key(env, win, "Escape")
-                out, err = proc.communicate(timeout=30)
-                assert "Moxel #04 quicksetup" in out, out
-                assert proc.returncode == 0, (proc.returncode, err)
+        opens_and_leaves(moxel)
 
         nodisplay = {k: v for k, v in clean_environment().items()
                      if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
@@ -287,17 +293,7 @@ def deb(cmake, build, source):
         version_ = run([moxel, "--version"])
         assert version_.returncode == 0 and version_.stdout.startswith("moxel "), version_
         assert run([moxel, "--help"]).returncode == 0
-        with xvfb.display() as env:
-            env = dict(clean_environment(), DISPLAY=env["DISPLAY"], SDL_AUDIODRIVER="dummy")
-            with xvfb.running([moxel, "--keys", "5", "--scale", "1", "--console", "terminal"], cwd="/", env=env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, text=True) as proc:
-                win = xvfb.window(env)
-                time.sleep(2.0)  # the fade-in and the first page
-                xvfb.key(env, win, "Escape")
-                out, err = proc.communicate(timeout=30)
-                assert "Moxel #04 quicksetup" in out, out
-                assert proc.returncode == 0, (proc.returncode, err)
+        opens_and_leaves(moxel)
     finally:
         shutil.rmtree(temp)
 
