@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <numeric>
 #include <random>
 
 #include "platform/cpu.h"
@@ -132,6 +133,93 @@ TEST(Frames, TheConverterDrawsTheLinesAskedForAsTheWholeFrameHasThem) {
   const uint32_t converted = whole[0];
   pc::renderFrame(r.machine, whole.data(), 640);
   EXPECT_EQ(converted, whole[0]);
+}
+
+TEST(Frames, OnlyTheLinesThatLookDifferentAreConvertedAgain) {
+  rig::Rig r(".");
+  ASSERT_EQ(video::vbeSetMode(0x101), 0x004F);
+  auto& memory = r.machine.vesa.memory;
+  auto line = [&](int y) { return memory.begin() + static_cast<ptrdiff_t>(y) * 1024; };
+  // Lines 0..99 in entries 40..59, 100..199 in entry 5, the rest in entry 0 but for the last
+  // visible pixel of line 300 (entry 50) and a pixel past the visible columns of line 400.
+  // A line is known by its lowest and highest entry: line 300 counts as showing 0..50.
+  auto fill = [&] {
+    for (int y = 0; y < 480; ++y) std::fill_n(line(y), 1024, y < 100 ? 40 : y < 200 ? 5 : 0);
+    for (int y = 0; y < 100; ++y) std::iota(line(y), line(y) + 20, uint8_t{40});
+    line(300)[639] = 50;
+    line(400)[700] = 50;
+  };
+  fill();
+  using Runs = std::vector<std::pair<int, int>>;
+  pc::FrameConverter converter;
+  // The next frame presented, and the runs the converter gives for it.
+  auto take = [&](bool all = false) {
+    r.machine.vesa.touchedBanks = 0xFFFF;
+    r.machine.sleepUntil(pc::Machine::frameStart(r.frame() + 1), false);
+    converter.takeDac(r.machine);
+    Runs runs;
+    for (const pc::LineRun& run : converter.linesToConvert(r.machine, all)) runs.emplace_back(run.first, run.end);
+    return runs;
+  };
+  auto recolour = [&](int entry) { r.machine.dac.rgb[static_cast<size_t>(entry) * 3] ^= 0x3F; };
+  EXPECT_EQ(take(), (Runs{{0, 480}}));  // the first frame is all new
+  line(150)[3] = 9, line(151)[3] = 9;
+  EXPECT_EQ(take(), (Runs{{150, 152}}));
+  EXPECT_EQ(take(), Runs{});
+  line(150)[3] = 5, line(151)[3] = 5;
+  recolour(50);
+  EXPECT_EQ(take(), (Runs{{0, 100}, {150, 152}, {300, 301}}));
+  recolour(5);
+  line(400)[1] = 1, line(409)[1] = 1;
+  EXPECT_EQ(take(), (Runs{{100, 200}, {300, 301}, {400, 410}}));
+  recolour(255);  // shown nowhere
+  EXPECT_EQ(take(), Runs{});
+  recolour(41);  // lines a few apart are joined
+  line(103)[0] = 2;
+  EXPECT_EQ(take(), (Runs{{0, 104}, {300, 301}}));
+  EXPECT_EQ(take(true), (Runs{{0, 480}}));
+  // A page's white flash: entries 32 and up; the lines in the first colours stay.
+  for (int entry = 32; entry < 256; ++entry) recolour(entry);
+  EXPECT_EQ(take(), (Runs{{0, 100}, {300, 301}}));
+  // More runs than a converter keeps: the last one takes in the rest.
+  for (int y = 200; y < 480; y += 20) line(y)[0] = 77;
+  take();
+  recolour(77);
+  const Runs many = take();
+  ASSERT_EQ(many.size(), pc::FrameConverter::kMaxRuns);
+  EXPECT_EQ(many.back(), (std::pair{340, 461}));
+}
+
+TEST(Frames, APictureKeptBetweenFramesStaysTheWholeFrame) {
+  // Random drawing and random colour changes, frame after frame, converted only where the
+  // converter says: the kept picture is always what the whole frame converts to.
+  rig::Rig r(".");
+  ASSERT_EQ(video::vbeSetMode(0x101), 0x004F);
+  std::mt19937 random(4);
+  auto& memory = r.machine.vesa.memory;
+  for (int y = 0; y < 480; ++y) {
+    std::fill_n(memory.begin() + static_cast<ptrdiff_t>(y) * 1024, 640, static_cast<uint8_t>(y / 16 * 8));
+  }
+  pc::FrameConverter converter;
+  std::vector<uint32_t> kept(640 * 480), whole(640 * 480);
+  for (int frame = 0; frame < 200; ++frame) {
+    for (int n = static_cast<int>(random() % 3); n > 0; --n) {
+      const size_t y = random() % 480, x = random() % 640;
+      memory[y * 1024 + x] = static_cast<uint8_t>(random());
+      r.machine.vesa.touchedBanks = 0xFFFF;
+    }
+    const int first = static_cast<int>(random() % 256), count = static_cast<int>(random() % 40);
+    for (int entry = first; entry < std::min(256, first + count); ++entry) {
+      r.machine.dac.rgb[static_cast<size_t>(entry) * 3 + random() % 3] = static_cast<uint8_t>(random() & 0x3F);
+    }
+    r.machine.sleepUntil(pc::Machine::frameStart(r.frame() + 1), false);
+    converter.takeDac(r.machine);
+    for (const pc::LineRun& run : converter.linesToConvert(r.machine)) {
+      converter.convert(r.machine, run.first, run.end, kept.data() + static_cast<size_t>(run.first) * 640, 640);
+    }
+    pc::renderFrame(r.machine, whole.data(), 640);
+    ASSERT_EQ(kept, whole) << "frame " << frame;
+  }
 }
 
 TEST(IdleWait, EveryRetraceComesAndAKeyAtItsFrame) {

@@ -10,6 +10,9 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/software_player.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define MOXEL_GATHER 1
@@ -63,7 +66,20 @@ LineConversion lineConversion(bool streamed) {
 }  // namespace
 
 bool FrameConverter::takeDac(const Machine& machine) {
+  changedFirst_ = 0;
+  changedLast_ = -1;
+  allNew_ = !taken_;
   if (taken_ && dac_ == machine.dac.rgb) return false;
+  if (taken_) {
+    const auto differs = [&](size_t entry) {
+      return std::memcmp(&dac_[entry * 3], &machine.dac.rgb[entry * 3], 3) != 0;
+    };
+    size_t first = 0, last = 255;
+    while (!differs(first)) ++first;  // one differs: the tables are not equal
+    while (!differs(last)) --last;
+    changedFirst_ = static_cast<int>(first);
+    changedLast_ = static_cast<int>(last);
+  }
   taken_ = true;
   dac_ = machine.dac.rgb;
   // The DAC has six bits a component; the top two are repeated below to reach white.
@@ -74,6 +90,28 @@ bool FrameConverter::takeDac(const Machine& machine) {
     colours_[i] = 0xFF000000u | expand(dac_[i * 3]) << red | expand(dac_[i * 3 + 1]) << 8 | expand(dac_[i * 3 + 2]) << blue;
   }
   return true;
+}
+
+std::span<const LineRun> FrameConverter::linesToConvert(const Machine& machine, bool all) {
+  constexpr int kJoin = 4;  // at most this many unchanged lines between two runs are converted too
+  if (all || allNew_) {
+    runs_[0] = {0, kScreenHeight};
+    return {runs_.data(), 1};
+  }
+  const int drawnFirst = machine.frameChange.firstLine;
+  const int drawnEnd = machine.frameChange.endLine;
+  size_t count = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const Machine::LineEntries& shows = machine.entriesOfLine(y);
+    const bool drawn = y >= drawnFirst && y < drawnEnd;
+    if (!drawn && (shows.high < changedFirst_ || shows.low > changedLast_)) continue;
+    if (count > 0 && (y - runs_[count - 1].end <= kJoin || count == kMaxRuns)) {
+      runs_[count - 1].end = y + 1;
+    } else {
+      runs_[count++] = {y, y + 1};
+    }
+  }
+  return {runs_.data(), count};
 }
 
 void FrameConverter::convert(const Machine& machine, int firstLine, int endLine, uint32_t* out, size_t pitch,
@@ -109,6 +147,28 @@ void renderFrame(const Machine& machine, uint32_t* pixels, size_t pitch) {
   converter.convert(machine, 0, kScreenHeight, pixels, pitch);
 }
 
+namespace {
+// The lowest and highest byte of a line's visible columns.
+Machine::LineEntries entriesOf(const uint8_t* line) {
+  static_assert(kScreenWidth % 16 == 0);
+#ifdef __SSE2__
+  __m128i low = _mm_set1_epi8(-1), high = _mm_setzero_si128();
+  for (int x = 0; x < kScreenWidth; x += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+    low = _mm_min_epu8(low, bytes);
+    high = _mm_max_epu8(high, bytes);
+  }
+  alignas(16) std::array<uint8_t, 16> lows{}, highs{};
+  _mm_store_si128(reinterpret_cast<__m128i*>(lows.data()), low);
+  _mm_store_si128(reinterpret_cast<__m128i*>(highs.data()), high);
+  return {*std::min_element(lows.begin(), lows.end()), *std::max_element(highs.begin(), highs.end())};
+#else
+  const auto [low, high] = std::minmax_element(line, line + kScreenWidth);
+  return {*low, *high};
+#endif
+}
+}  // namespace
+
 void Machine::compareWithShown() {
   constexpr size_t kWidth = kScreenWidth;
   FrameChange change;
@@ -134,6 +194,7 @@ void Machine::compareWithShown() {
     const uint8_t* is = memory + static_cast<size_t>(y) * Vesa::kLineBytes;
     if (shownValid_ && std::memcmp(was, is, kWidth) == 0) continue;
     std::memcpy(was, is, kWidth);
+    lineEntries_[static_cast<size_t>(y)] = entriesOf(is);
     change.firstLine = std::min(change.firstLine, y);
     change.endLine = y + 1;
   }

@@ -164,6 +164,13 @@ class Machine {
     bool any() const { return palette || firstLine < endLine; }
   };
   FrameChange frameChange;
+  // The lowest and highest entry a line of the frame presented shows: which lines a change
+  // of some colours reaches.
+  struct LineEntries {
+    uint8_t low = 0;
+    uint8_t high = 255;
+  };
+  const LineEntries& entriesOfLine(int y) const { return lineEntries_[static_cast<size_t>(y)]; }
 
   // The idle wait (idle_wait.cpp says how it works).
   static constexpr uint64_t kIdleFramesBeforeWait = 30;
@@ -225,6 +232,7 @@ class Machine {
   std::vector<uint8_t> shown_;
   std::array<uint8_t, 768> shownDac_{};
   bool shownValid_ = false;
+  std::array<LineEntries, kScreenHeight> lineEntries_{};
   uint64_t inputAtFrame_ = 0;      // the input that was news, at the last presented frame
   uint64_t repeats_ = 0;           // what auto-repeats added to inputEvents and inputDelivered
   size_t requestsAtFrame_ = 0;     // player requests by then

@@ -1,6 +1,7 @@
 #include "platform/sdl/window_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "platform/pc/machine.h"
@@ -131,17 +132,17 @@ bool WindowPicture::layOut() {
 void WindowPicture::present(const pc::Machine& machine) {
   if (window_ == nullptr) return;
   if (layoutChanged_ && !layOut()) return;
-  const bool newColours = converter_.takeDac(machine);
-  int firstLine = 0, endLine = pc::kScreenHeight;
-  if (!redrawAll_ && !newColours && text_ == nullptr) {
-    // The machine has compared the frame with the one before where the program drew.
-    firstLine = machine.frameChange.firstLine;
-    endLine = machine.frameChange.endLine;
-  }
+  converter_.takeDac(machine);
+  const std::span<const pc::LineRun> runs = converter_.linesToConvert(machine, redrawAll_ || text_ != nullptr);
   // An unchanged frame is not sent again: the window keeps showing it.
-  if (firstLine >= endLine && !sendAll_) return;
-  if (direct_) presentToSurface(machine, firstLine, endLine);
-  else presentThroughRenderer(machine, firstLine, endLine);
+  if (runs.empty() && !sendAll_) return;
+  if (direct_) {
+    presentToSurface(machine, runs);
+  } else {
+    // A texture's locked pixels are written whole: the lines between the runs too.
+    const pc::LineRun band = runs.empty() ? pc::LineRun{} : pc::LineRun{runs.front().first, runs.back().end};
+    presentThroughRenderer(machine, band.first, band.end);
+  }
   shown_ = true;
 }
 
@@ -151,8 +152,9 @@ void WindowPicture::exposed(const pc::Machine& machine) {
   // a window uncovered during a long idle wait is not left blank until it ends.
   if (!direct_ || !shown_) return;
   if (layoutChanged_ && !layOut()) return;
+  const pc::LineRun all{0, pc::kScreenHeight};
   if (redrawAll_) converter_.takeDac(machine);
-  presentToSurface(machine, 0, redrawAll_ ? pc::kScreenHeight : 0);
+  presentToSurface(machine, redrawAll_ ? std::span<const pc::LineRun>(&all, 1) : std::span<const pc::LineRun>());
 }
 
 void WindowPicture::fill(const pc::Machine& machine, int firstLine, int endLine, uint32_t* out, size_t pitch,
@@ -174,29 +176,37 @@ void WindowPicture::fill(const pc::Machine& machine, int firstLine, int endLine,
   }
 }
 
-void WindowPicture::presentToSurface(const pc::Machine& machine, int firstLine, int endLine) {
-  SDL_Rect band{picture_.x, picture_.y + firstLine * factor_, picture_.w, (endLine - firstLine) * factor_};
-  if (firstLine < endLine) {
+void WindowPicture::presentToSurface(const pc::Machine& machine, std::span<const pc::LineRun> runs) {
+  std::array<SDL_Rect, pc::FrameConverter::kMaxRuns> bands{};
+  size_t count = 0;
+  if (!runs.empty()) {
     SDL_Surface* target = repeated_ != nullptr ? repeated_ : surface_;
     const bool lock = SDL_MUSTLOCK(target);
     if (lock && SDL_LockSurface(target) != 0) return;
-    uint32_t* out = repeated_ != nullptr ? pixelAt(repeated_, 0, firstLine * factor_) : pixelAt(surface_, band.x, band.y);
-    fill(machine, firstLine, endLine, out, static_cast<size_t>(target->pitch) / 4, factor_);
+    const size_t pitch = static_cast<size_t>(target->pitch) / 4;
+    for (const pc::LineRun& run : runs) {
+      uint32_t* out = repeated_ != nullptr ? pixelAt(repeated_, 0, run.first * factor_)
+                                           : pixelAt(surface_, picture_.x, picture_.y + run.first * factor_);
+      fill(machine, run.first, run.end, out, pitch, factor_);
+      bands[count++] = {picture_.x, picture_.y + run.first * factor_, picture_.w, (run.end - run.first) * factor_};
+    }
     if (lock) SDL_UnlockSurface(target);
-    if (repeated_ != nullptr) {
-      if (repeated_->w == picture_.w) {
-        SDL_Rect from{0, firstLine * factor_, band.w, band.h};
-        SDL_BlitSurface(repeated_, &from, surface_, &band);
-      } else {
-        band = picture_;
-        if (SDL_SoftStretchLinear(repeated_, nullptr, surface_, &band) != 0) SDL_BlitScaled(repeated_, nullptr, surface_, &band);
-        band = picture_;
+    if (repeated_ != nullptr && repeated_->w == picture_.w) {
+      for (size_t i = 0; i < count; ++i) {
+        SDL_Rect from{0, bands[i].y - picture_.y, bands[i].w, bands[i].h};
+        SDL_BlitSurface(repeated_, &from, surface_, &bands[i]);
       }
+    } else if (repeated_ != nullptr) {
+      // Scaled down smoothly, the picture is made again whole.
+      SDL_Rect whole = picture_;
+      if (SDL_SoftStretchLinear(repeated_, nullptr, surface_, &whole) != 0) SDL_BlitScaled(repeated_, nullptr, surface_, &whole);
+      bands[0] = picture_;
+      count = 1;
     }
   }
   // Only the changed lines go to the display.
   if (sendAll_) SDL_UpdateWindowSurface(window_);
-  else if (band.h > 0) SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+  else if (count > 0) SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(count));
   redrawAll_ = sendAll_ = false;
 }
 

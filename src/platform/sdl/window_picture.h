@@ -11,6 +11,8 @@
 // columns.
 #include <SDL.h>
 
+#include <span>
+
 #include "platform/pc/frame.h"
 
 namespace pc {
@@ -58,7 +60,7 @@ class WindowPicture {
   bool layOut();
   // Lines [firstLine, endLine) of the frame shown, to `out`, each pixel repeated `factor` times.
   void fill(const pc::Machine& machine, int firstLine, int endLine, uint32_t* out, size_t pitch, int factor) const;
-  void presentToSurface(const pc::Machine& machine, int firstLine, int endLine);
+  void presentToSurface(const pc::Machine& machine, std::span<const pc::LineRun> runs);
   void presentThroughRenderer(const pc::Machine& machine, int firstLine, int endLine);
 
   SDL_Window* window_ = nullptr;

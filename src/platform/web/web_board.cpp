@@ -186,17 +186,19 @@ void WebBoard::present(const pc::Machine& machine) {
 }
 
 void WebBoard::draw() {
-  // Only what changed is converted and drawn again: the lines the machine found different,
-  // or all of them when the colours changed or frames went unshown.
-  const bool newColours = converter_.takeDac(machine);
-  int firstLine = machine.frameChange.firstLine, endLine = machine.frameChange.endLine;
-  if (newColours || redraw_ || pixels_.empty()) firstLine = 0, endLine = pc::kScreenHeight;
+  // Only what changed is converted and drawn again: the lines the machine found different
+  // and those showing a colour the DAC changed, or all of them when frames went unshown.
+  converter_.takeDac(machine);
+  const std::span<const pc::LineRun> runs = converter_.linesToConvert(machine, redraw_ || pixels_.empty());
   redraw_ = false;
-  if (firstLine >= endLine) return;  // an unchanged frame is not drawn again
+  if (runs.empty()) return;  // an unchanged frame is not drawn again
   pixels_.resize(size_t{pc::kScreenWidth} * pc::kScreenHeight);
-  converter_.convert(machine, firstLine, endLine, pixels_.data() + static_cast<size_t>(firstLine) * pc::kScreenWidth,
-                     pc::kScreenWidth);
-  page_present(pixels_.data(), firstLine, endLine);
+  for (const pc::LineRun& run : runs) {
+    converter_.convert(machine, run.first, run.end, pixels_.data() + static_cast<size_t>(run.first) * pc::kScreenWidth,
+                       pc::kScreenWidth);
+  }
+  // The lines between the runs are in the buffer as they were drawn last.
+  page_present(pixels_.data(), runs.front().first, runs.back().end);
 }
 
 void WebBoard::consoleClear() { page_console_clear(); }
