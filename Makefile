@@ -1,7 +1,7 @@
 # The two commands: `make run` starts the reader, `make test` runs every test.
 # Both set up what they need on a fresh Debian machine first.
 
-BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libx11-dev libopenmpt-dev libpng-dev \
+BUILD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libx11-dev libxext-dev libopenmpt-dev libpng-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
 # The Debian package: CPack finds its dependencies with dpkg-shlibdeps, which needs file.
 DEB_PACKAGES   := dpkg-dev file

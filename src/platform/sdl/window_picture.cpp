@@ -64,6 +64,7 @@ bool WindowPicture::open(SDL_Window* window, bool accelerated) {
 }
 
 void WindowPicture::close() {
+  shared_.close();
   if (repeated_ != nullptr) SDL_FreeSurface(repeated_);
   if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -82,11 +83,7 @@ void WindowPicture::close() {
 bool WindowPicture::layOut() {
   int w = 0, h = 0;
   if (direct_) {
-    // A new size makes SDL's surface of the window invalid: this gives the new one.
-    surface_ = SDL_GetWindowSurface(window_);
-    if (surface_ == nullptr) return false;
-    w = surface_->w;
-    h = surface_->h;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
   } else {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
   }
@@ -99,8 +96,22 @@ bool WindowPicture::layOut() {
   SDL_GetWindowSize(window_, &windowW, &windowH);
   pointsToPixels_ = windowW > 0 ? double(w) / windowW : 1.0;
   if (direct_) {
+    windowW_ = w;
+    windowH_ = h;
     if (repeated_ != nullptr) SDL_FreeSurface(repeated_);
     repeated_ = nullptr;
+    surface_ = nullptr;
+    shared_.close();
+    if (whole && shared_.open(window_, picture_.w, picture_.h)) {
+      order_ = shared_.order();
+      converter_ = pc::FrameConverter(order_, true);  // read next by the display server only
+      layoutChanged_ = false;
+      redrawAll_ = sendAll_ = true;
+      return true;
+    }
+    // A new size makes SDL's surface of the window invalid: this gives the new one.
+    surface_ = SDL_GetWindowSurface(window_);
+    if (surface_ == nullptr) return false;
     // Straight into the window where its format is one the converter writes and no scaling
     // follows; else through a surface at the next whole factor, blitted or scaled in.
     const std::optional<pc::PixelOrder> order = orderOf(surface_->format->format);
@@ -136,7 +147,9 @@ void WindowPicture::present(const pc::Machine& machine) {
   const std::span<const pc::LineRun> runs = converter_.linesToConvert(machine, redrawAll_ || text_ != nullptr);
   // An unchanged frame is not sent again: the window keeps showing it.
   if (runs.empty() && !sendAll_) return;
-  if (direct_) {
+  if (shared_.isOpen()) {
+    presentShared(machine, runs);
+  } else if (direct_) {
     presentToSurface(machine, runs);
   } else {
     // A texture's locked pixels are written whole: the lines between the runs too.
@@ -154,7 +167,29 @@ void WindowPicture::exposed(const pc::Machine& machine) {
   if (layoutChanged_ && !layOut()) return;
   const pc::LineRun all{0, pc::kScreenHeight};
   if (redrawAll_) converter_.takeDac(machine);
-  presentToSurface(machine, redrawAll_ ? std::span<const pc::LineRun>(&all, 1) : std::span<const pc::LineRun>());
+  const std::span<const pc::LineRun> runs = redrawAll_ ? std::span<const pc::LineRun>(&all, 1) : std::span<const pc::LineRun>();
+  if (shared_.isOpen()) presentShared(machine, runs);
+  else presentToSurface(machine, runs);
+}
+
+void WindowPicture::presentShared(const pc::Machine& machine, std::span<const pc::LineRun> runs) {
+  std::array<pc::LineRun, pc::FrameConverter::kMaxRuns> rows{};
+  size_t count = 0;
+  if (!runs.empty()) {
+    const size_t pitch = shared_.pitch();
+    uint32_t* pixels = shared_.pixels();  // once the server has copied the last frame out
+    for (const pc::LineRun& run : runs) {
+      fill(machine, run.first, run.end, pixels + static_cast<size_t>(run.first * factor_) * pitch, pitch, factor_);
+      rows[count++] = {run.first * factor_, run.end * factor_};
+    }
+  }
+  if (sendAll_) {
+    shared_.paintBars(windowW_, windowH_, picture_.x, picture_.y);
+    rows[0] = {0, picture_.h};
+    count = 1;
+  }
+  shared_.send(picture_.x, picture_.y, {rows.data(), count});
+  redrawAll_ = sendAll_ = false;
 }
 
 void WindowPicture::fill(const pc::Machine& machine, int firstLine, int endLine, uint32_t* out, size_t pitch,

@@ -1,9 +1,10 @@
 #pragma once
-// How the machine's frames reach the window. Where SDL gives the window's own pixels (its
-// software framebuffer, shared with the X server), the lines a frame changed are converted
-// once, straight into them, and only those lines are sent to the display. Where the GPU
-// draws (MOXEL_RENDERER=accelerated, or a window without a framebuffer of its own), they go
-// into a renderer's texture, which is drawn and presented whole.
+// How the machine's frames reach the window. The lines a frame changed are converted once,
+// straight into pixels the X server shares (shm_picture.h), and only those lines are sent;
+// where the server shares none, into SDL's own pixels of the window (its software
+// framebuffer) the same way. Where the GPU draws (MOXEL_RENDERER=accelerated, or a window
+// without a framebuffer of its own), they go into a renderer's texture, which is drawn and
+// presented whole.
 //
 // The picture fills the window with its 4:3 shape kept, black bars where the shapes differ.
 // At a whole multiple of 640 x 480 pixels are repeated; between whole multiples the picture
@@ -14,6 +15,7 @@
 #include <span>
 
 #include "platform/pc/frame.h"
+#include "platform/sdl/shm_picture.h"
 
 namespace pc {
 class Machine;
@@ -60,6 +62,7 @@ class WindowPicture {
   bool layOut();
   // Lines [firstLine, endLine) of the frame shown, to `out`, each pixel repeated `factor` times.
   void fill(const pc::Machine& machine, int firstLine, int endLine, uint32_t* out, size_t pitch, int factor) const;
+  void presentShared(const pc::Machine& machine, std::span<const pc::LineRun> runs);
   void presentToSurface(const pc::Machine& machine, std::span<const pc::LineRun> runs);
   void presentThroughRenderer(const pc::Machine& machine, int firstLine, int endLine);
 
@@ -68,10 +71,13 @@ class WindowPicture {
   pc::PixelOrder order_ = pc::PixelOrder::argb;  // as the converter writes
   const uint32_t* text_ = nullptr;                // the text screen shown instead, if any
 
-  // The window's own pixels; between whole multiples, the picture at the next one.
+  // Pixels shared with the X server, at a whole multiple.
+  ShmPicture shared_;
+  // Else SDL's pixels of the window; between whole multiples, the picture at the next one.
   SDL_Surface* surface_ = nullptr;
   SDL_Surface* repeated_ = nullptr;
-  bool direct_ = false;  // frames go to surface_, not through the renderer
+  bool direct_ = false;  // frames go to shared_ or surface_, not through the renderer
+  int windowW_ = 0, windowH_ = 0;  // in pixels
 
   // The renderer's way.
   SDL_Renderer* renderer_ = nullptr;
