@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "platform/pc/machine.h"
+#include "platform/sdl/half_scale.h"
 
 namespace sdl {
 
@@ -92,6 +94,10 @@ bool WindowPicture::layOut() {
   picture_ = {(w - fitW) / 2, (h - fitH) / 2, std::max(1, fitW), std::max(1, fitH)};
   factor_ = (picture_.w + pc::kScreenWidth - 1) / pc::kScreenWidth;
   const bool whole = picture_.w == factor_ * pc::kScreenWidth && picture_.h == factor_ * pc::kScreenHeight;
+  // A scale of whole halves (1.5x, 2.5x...) is drawn straight too: two pixels become three,
+  // or five..., the one between them half of each.
+  const int halves = picture_.w * 2 / pc::kScreenWidth;
+  halves_ = picture_.w * 2 == halves * pc::kScreenWidth && picture_.h * 2 == halves * pc::kScreenHeight ? halves : 0;
   int windowW = 0, windowH = 0;
   SDL_GetWindowSize(window_, &windowW, &windowH);
   pointsToPixels_ = windowW > 0 ? double(w) / windowW : 1.0;
@@ -102,7 +108,7 @@ bool WindowPicture::layOut() {
     repeated_ = nullptr;
     surface_ = nullptr;
     shared_.close();
-    if (whole && shared_.open(window_, picture_.w, picture_.h)) {
+    if (halves_ > 0 && shared_.open(window_, picture_.w, picture_.h)) {
       order_ = shared_.order();
       converter_ = pc::FrameConverter(order_, true);  // read next by the display server only
       layoutChanged_ = false;
@@ -115,7 +121,7 @@ bool WindowPicture::layOut() {
     // Straight into the window where its format is one the converter writes and no scaling
     // follows; else through a surface at the next whole factor, blitted or scaled in.
     const std::optional<pc::PixelOrder> order = orderOf(surface_->format->format);
-    if (!whole || !order) {
+    if (halves_ == 0 || !order) {
       const Uint32 format = order ? surface_->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888};
       repeated_ = SDL_CreateRGBSurfaceWithFormat(0, factor_ * pc::kScreenWidth, factor_ * pc::kScreenHeight, 32, format);
       if (repeated_ == nullptr) return false;
@@ -123,6 +129,7 @@ bool WindowPicture::layOut() {
     // Pixels written straight into the window are read next by the display server only.
     order_ = order.value_or(pc::PixelOrder::argb);
     converter_ = pc::FrameConverter(order_, repeated_ == nullptr);
+    if (repeated_ != nullptr) halves_ = 2 * factor_;  // the whole factor the picture is repeated to
     SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
   } else {
     if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
@@ -172,6 +179,12 @@ void WindowPicture::exposed(const pc::Machine& machine) {
   else presentToSurface(machine, runs);
 }
 
+pc::LineRun WindowPicture::rowsOf(pc::LineRun run) const {
+  // Lines are drawn in pairs at whole halves: the row between them is made of both.
+  if (halves_ % 2 != 0) run = {run.first & ~1, (run.end + 1) & ~1};
+  return {rowAt(run.first, halves_), rowAt(run.end, halves_)};
+}
+
 void WindowPicture::presentShared(const pc::Machine& machine, std::span<const pc::LineRun> runs) {
   std::array<pc::LineRun, pc::FrameConverter::kMaxRuns> rows{};
   size_t count = 0;
@@ -179,8 +192,9 @@ void WindowPicture::presentShared(const pc::Machine& machine, std::span<const pc
     const size_t pitch = shared_.pitch();
     uint32_t* pixels = shared_.pixels();  // once the server has copied the last frame out
     for (const pc::LineRun& run : runs) {
-      fill(machine, run.first, run.end, pixels + static_cast<size_t>(run.first * factor_) * pitch, pitch, factor_);
-      rows[count++] = {run.first * factor_, run.end * factor_};
+      rows[count] = rowsOf(run);
+      fill(machine, run, pixels + static_cast<size_t>(rows[count].first) * pitch, pitch, halves_);
+      ++count;
     }
   }
   if (sendAll_) {
@@ -192,22 +206,52 @@ void WindowPicture::presentShared(const pc::Machine& machine, std::span<const pc
   redrawAll_ = sendAll_ = false;
 }
 
-void WindowPicture::fill(const pc::Machine& machine, int firstLine, int endLine, uint32_t* out, size_t pitch,
-                         int factor) const {
+void WindowPicture::sourceLine(const pc::Machine& machine, int y, uint32_t* out) const {
   if (text_ == nullptr) {
-    converter_.convert(machine, firstLine, endLine, out, pitch, factor);
+    converter_.convert(machine, y, y + 1, out, pc::kScreenWidth);
     return;
   }
-  for (int y = firstLine; y < endLine; ++y) {
-    const uint32_t* line = text_ + static_cast<size_t>(y) * pc::kScreenWidth;
-    for (int r = 0; r < factor; ++r) {
-      uint32_t* row = out + (static_cast<size_t>(y - firstLine) * static_cast<size_t>(factor) + static_cast<size_t>(r)) * pitch;
-      for (int x = 0; x < pc::kScreenWidth; ++x) {
-        uint32_t p = line[x];
-        if (order_ == pc::PixelOrder::abgr) p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-        for (int c = 0; c < factor; ++c) row[x * factor + c] = p;
-      }
+  const uint32_t* line = text_ + static_cast<size_t>(y) * pc::kScreenWidth;
+  for (int x = 0; x < pc::kScreenWidth; ++x) {
+    const uint32_t p = line[x];
+    out[x] = order_ == pc::PixelOrder::abgr ? (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16 : p;
+  }
+}
+
+void WindowPicture::fill(const pc::Machine& machine, pc::LineRun lines, uint32_t* out, size_t pitch,
+                         int halves) const {
+  const size_t width = static_cast<size_t>(rowAt(pc::kScreenWidth, halves));  // columns scale as lines do
+  if (halves % 2 == 0 && text_ == nullptr) {
+    converter_.convert(machine, lines.first, lines.end, out, pitch, halves / 2);
+    return;
+  }
+  alignas(32) std::array<uint32_t, pc::kScreenWidth> line{}, next{};
+  if (halves % 2 == 0) {
+    const int factor = halves / 2;
+    for (int y = lines.first; y < lines.end; ++y) {
+      sourceLine(machine, y, line.data());
+      uint32_t* row = out + static_cast<size_t>(y - lines.first) * static_cast<size_t>(factor) * pitch;
+      uint32_t* across = row;
+      for (const uint32_t pixel : line) across = std::fill_n(across, factor, pixel);
+      for (int r = 1; r < factor; ++r) std::memcpy(row + static_cast<size_t>(r) * pitch, row, width * 4);
     }
+    return;
+  }
+  lines = {lines.first & ~1, (lines.end + 1) & ~1};
+  const int each = halves / 2;
+  for (int y = lines.first; y < lines.end; y += 2) {
+    uint32_t* row = out + static_cast<size_t>((y - lines.first) / 2 * halves) * pitch;
+    auto repeat = [&](int from, int count) {
+      for (int r = 1; r <= count; ++r) std::memcpy(row + static_cast<size_t>(from + r) * pitch, row + static_cast<size_t>(from) * pitch, width * 4);
+    };
+    sourceLine(machine, y, line.data());
+    sourceLine(machine, y + 1, next.data());
+    spreadHalves(line.data(), row, halves);
+    repeat(0, each - 1);
+    spreadHalves(next.data(), row + static_cast<size_t>(each + 1) * pitch, halves);
+    repeat(each + 1, each - 1);
+    mixLines(line.data(), next.data());
+    spreadHalves(line.data(), row + static_cast<size_t>(each) * pitch, halves);
   }
 }
 
@@ -220,10 +264,10 @@ void WindowPicture::presentToSurface(const pc::Machine& machine, std::span<const
     if (lock && SDL_LockSurface(target) != 0) return;
     const size_t pitch = static_cast<size_t>(target->pitch) / 4;
     for (const pc::LineRun& run : runs) {
-      uint32_t* out = repeated_ != nullptr ? pixelAt(repeated_, 0, run.first * factor_)
-                                           : pixelAt(surface_, picture_.x, picture_.y + run.first * factor_);
-      fill(machine, run.first, run.end, out, pitch, factor_);
-      bands[count++] = {picture_.x, picture_.y + run.first * factor_, picture_.w, (run.end - run.first) * factor_};
+      const pc::LineRun rows = rowsOf(run);
+      uint32_t* out = repeated_ != nullptr ? pixelAt(repeated_, 0, rows.first) : pixelAt(surface_, picture_.x, picture_.y + rows.first);
+      fill(machine, run, out, pitch, halves_);
+      bands[count++] = {picture_.x, picture_.y + rows.first, picture_.w, rows.end - rows.first};
     }
     if (lock) SDL_UnlockSurface(target);
     if (repeated_ != nullptr && repeated_->w == picture_.w) {
@@ -254,7 +298,7 @@ void WindowPicture::presentThroughRenderer(const pc::Machine& machine, int first
       redrawAll_ = true;
       return;
     }
-    fill(machine, firstLine, endLine, static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4, 1);
+    fill(machine, {firstLine, endLine}, static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4, 2);
     SDL_UnlockTexture(texture_);
   }
   if (!keepsPicture_) SDL_RenderClear(renderer_);

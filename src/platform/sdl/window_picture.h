@@ -60,8 +60,13 @@ class WindowPicture {
 
  private:
   bool layOut();
-  // Lines [firstLine, endLine) of the frame shown, to `out`, each pixel repeated `factor` times.
-  void fill(const pc::Machine& machine, int firstLine, int endLine, uint32_t* out, size_t pitch, int factor) const;
+  // The picture's rows a run of lines makes.
+  pc::LineRun rowsOf(pc::LineRun lines) const;
+  // A line of the frame shown, 640 pixels in the window's order.
+  void sourceLine(const pc::Machine& machine, int y, uint32_t* out) const;
+  // The rows of `lines` of the frame shown, to `out`, at a scale of `halves` / 2 (3: 1.5x);
+  // at odd halves from the even line before `lines` to the even line after.
+  void fill(const pc::Machine& machine, pc::LineRun lines, uint32_t* out, size_t pitch, int halves) const;
   void presentShared(const pc::Machine& machine, std::span<const pc::LineRun> runs);
   void presentToSurface(const pc::Machine& machine, std::span<const pc::LineRun> runs);
   void presentThroughRenderer(const pc::Machine& machine, int firstLine, int endLine);
@@ -87,6 +92,7 @@ class WindowPicture {
 
   SDL_Rect picture_{};           // where the picture goes, in the window's pixels
   int factor_ = 1;               // the whole factor the picture is repeated to
+  int halves_ = 2;               // the scale it is drawn at, in halves (3: 1.5x)
   double pointsToPixels_ = 1.0;  // window points to pixels
   bool layoutChanged_ = true;
   bool redrawAll_ = true;  // every line must be converted again
