@@ -47,22 +47,37 @@ void PresentFrame(benchmark::State& state) {
 }
 BENCHMARK(PresentFrame)->Unit(benchmark::kMicrosecond);
 
-// What a window pays for a frame whose colours changed (a fade's step): every line through
-// a colour table made again, into pixels written past the cache as for the display server;
-// and for a frame in which only the pointer moved: its sixteen lines.
+// What a window pays for a frame of a page's white flash on contents page 2 (on the
+// background): entries 32 and up change, so the lines showing them go through a colour table
+// made again, into pixels written past the cache as for the display server; and for a frame
+// in which only the pointer moved: its sixteen lines.
 void PresentFadeStep(benchmark::State& state) {
   Reader reader;
+  moxel::browseState.menuPage = 2;
+  reader.rig.run([] {
+    moxel::drawPicture(0, 0, 0, 255, 0, 0, 640, 480, 640, moxel::PictureBuffer, moxel::kBackgroundLength, 255);
+    moxel::drawMenuPage();
+  });
   std::vector<uint32_t> pixels(640 * 480 + 8);
   uint32_t* out = pixels.data();
   while (reinterpret_cast<uintptr_t>(out) % 32 != 0) ++out;
   pc::FrameConverter converter(pc::PixelOrder::argb, true);
   pc::Machine& m = reader.rig.machine;
+  converter.takeDac(m);
+  converter.linesToConvert(m);
+  int lines = 0;
   for (auto _ : state) {
-    m.dac.rgb[0] ^= 1;  // a new palette each frame
+    m.dac.rgb[32 * 3] ^= 1;  // a new palette each frame, from entry 32 to 255
+    m.dac.rgb[255 * 3] ^= 1;
     converter.takeDac(m);
-    converter.convert(m, 0, 480, out, 640);
+    lines = 0;
+    for (const pc::LineRun& run : converter.linesToConvert(m)) {
+      converter.convert(m, run.first, run.end, out + static_cast<size_t>(run.first) * 640, 640);
+      lines += run.end - run.first;
+    }
     benchmark::DoNotOptimize(out);
   }
+  state.counters["lines"] = lines;
 }
 BENCHMARK(PresentFadeStep)->Unit(benchmark::kMicrosecond);
 
