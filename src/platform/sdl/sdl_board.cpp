@@ -118,12 +118,17 @@ void SdlBoard::waitUntil(uint64_t deadline, bool wakeOnInput) {
   const uint64_t events = machine.inputEvents;
   uint64_t now = wallMicros();
   if (now >= deadline) return;
-  if (window_ == nullptr || !wakeOnInput || deadline - now < 2000) {
-    // Short waits (the end of a retrace) and waits input does not end (a frame at most)
-    // just sleep; what the display sent meanwhile is taken as they end, still before the
-    // program can see it, and the server's notes that it copied a frame wake nobody.
+  if (window_ == nullptr || deadline - now < 2000) {
+    // Short waits (the end of a retrace) just sleep: input waits for the next long one.
     sleepMicros(deadline - now);
-    if (window_ != nullptr && displayWait_.wait(window_, 0)) pumpEvents();
+    return;
+  }
+  if (!wakeOnInput) {
+    // Waits input does not end (to a retrace, a frame at most) just sleep; what the display
+    // sent meanwhile is taken as they end, still before the program can see it, and the
+    // server's notes that it copied a frame wake nobody.
+    sleepMicros(deadline - now);
+    if (displayWait_.wait(window_, 0)) pumpEvents();
     return;
   }
   // Sleeps on the display connection, so a key wakes the machine at once; SDL's queue is
