@@ -155,7 +155,12 @@ void SdlBoard::handle(const SDL_Event& event) {
       // Characters reach the console as the keyboard's layout makes them.
       if (showingText_ && !ended_ && !dropText_) console.typedText(event.text.text);
       return;
-    case SDL_MOUSEMOTION: input.pointerAt(pictureArea(), event.motion.x, event.motion.y); return;
+    case SDL_MOUSEMOTION:
+      // A move that comes with a new size is taken once the size has settled (a window
+      // larger than every display takes back the largest size; the picture moves under
+      // the pointer): in the size it came in, it would land on a line it never touches.
+      if (!sizeChanged_) input.pointerAt(pictureArea(), event.motion.x, event.motion.y);
+      return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     {
