@@ -369,8 +369,17 @@ def fullscreen(moxel, issue, rigframes, out):
                     # Sent to the window itself, each delivered, 1 ms apart: far faster than a switch.
                     # (Sent as the keyboard's, X and SDL drop some while the window changes size.)
                     # They are merged, and Esc after them acts at once.
-                    subprocess.run(["xdotool", "key", "--window", win, "--delay", "1", "--repeat", "200",
-                                    "alt+Return"], env=env, check=True)
+                    # Alt is held on the keyboard meanwhile, as a user holds it: each time the
+                    # window comes under the pointer X tells SDL which keys are really down, and
+                    # with none down SDL would let go of an Alt sent a moment before and hand its
+                    # Enter to the program. A last Alt sent to the window lets go of it there too.
+                    subprocess.run(["xdotool", "keydown", "alt"], env=env, check=True)
+                    try:
+                        subprocess.run(["xdotool", "key", "--window", win, "--delay", "1", "--repeat", "200",
+                                        "alt+Return"], env=env, check=True)
+                    finally:
+                        subprocess.run(["xdotool", "keyup", "alt"], env=env, check=True)
+                    subprocess.run(["xdotool", "key", "--window", win, "alt"], env=env, check=True)
                     sent = time.time()
                     subprocess.run(["xdotool", "key", "--window", win, "Escape"], env=env, check=True)
                     proc.wait(timeout=20)
